@@ -1,0 +1,60 @@
+// The state that the dialog program and the command-line tool share with the
+// serial link: port names, the open port, the module's operating mode and the
+// firmware-file selection. Each program completes it with its message pump.
+// The object itself is the context every transport function receives.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/hvx_handler.h"
+
+enum OperatingMode : std::int32_t {
+    MODE_NOT_OPENED = -3,
+    MODE_PORT_FAILED = -2,
+    MODE_NO_DEVICE = -1,
+    MODE_NORMAL = 0,
+    MODE_FIRMWARE_UPGRADE = 1,
+};
+
+class Hvx5170UtilAppCore {
+public:
+    Hvx5170UtilAppCore() = default;
+    virtual ~Hvx5170UtilAppCore();          // closes a port still open
+    Hvx5170UtilAppCore(const Hvx5170UtilAppCore&) = delete;
+    Hvx5170UtilAppCore& operator=(const Hvx5170UtilAppCore&) = delete;
+
+    // 0 opened and configured; -1 cannot be opened (m_openErrno says why);
+    // -2/-3 line settings not read/written; -4/-5 time-outs not read/written.
+    // Registers ComPortSend/ComPortReceive/ComPortDelay/MessagePumpCallback.
+    int OpenComPort(const std::wstring& name);
+    // Gives up exclusivity and the lock, closes, sets m_comHandle to -1.
+    void CloseComPort();
+    // Appends the serial ports found under sysfsRoot to m_portNames.
+    void EnumerateComPorts(const std::string& sysfsRoot = "/sys/class/tty");
+
+    // Lets the front end's pending events run (the engine's yield hook).
+    virtual void PumpPendingEvents() {}
+
+    OperatingMode m_operatingMode = MODE_NOT_OPENED;
+    std::int32_t m_firmwareVersion = 0;
+    std::int32_t m_hardwareRevision = 0;
+    std::unique_ptr<std::ifstream> m_firmwareFile;
+    std::string m_firmwarePath;
+    bool m_firmwareSelected = false;
+    std::wstring m_portName;
+    std::vector<std::wstring> m_portNames;
+    int m_comHandle = -1;
+    int m_openErrno = 0;                    // errno of the failing open step
+};
+
+// The engine's transport functions; context is the Hvx5170UtilAppCore.
+HvxResult ComPortSend(void* context, std::uint32_t address, const std::uint8_t* bytes,
+                      std::uint32_t length);
+HvxResult ComPortReceive(void* context, std::uint32_t address, std::uint8_t* buffer,
+                         std::uint32_t count, std::uint32_t* received, std::uint32_t timeoutMs);
+int ComPortDelay(void* context, std::uint32_t milliseconds);
+int MessagePumpCallback(void* context);
