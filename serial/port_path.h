@@ -1,0 +1,19 @@
+// From the name the user picked or typed to the device it opens, and the check
+// that the device is a serial line before anything opens it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// A name without "/" is a device in /dev ("ttyUSB0" -> "/dev/ttyUSB0"); a
+// name with "/" is the path itself. UTF-8 on the file system.
+std::string ComPortPath(const std::wstring& name);
+
+// True when path is a pseudo-terminal slave or a tty with hardware behind it;
+// then *device holds its device number. Otherwise false with *error set:
+// the errno of stat, or ENOTTY for anything that is not such a line (the
+// controlling terminal /dev/tty, virtual consoles, other devices, files).
+// sysDevChar is where the kernel lists character devices by number.
+bool IsSerialLine(const std::string& path, dev_t* device, int* error,
+                  const std::string& sysDevChar = "/sys/dev/char");
