@@ -5,7 +5,22 @@
 
 namespace hvx {
 
-const HvxPollLimits& PollLimits();
 std::uint64_t PollNowMs();
+
+// True for a result that means the module answered: a reply passed the frame
+// checks, whatever it said (busy and error replies included).
+bool ModuleAnswered(HvxResult result);
+
+// Bounds one poll loop: too long without any answer, or too long in all.
+class PollBounds {
+public:
+    PollBounds();
+    void Note(HvxResult result);
+    bool Exceeded() const;
+
+private:
+    std::uint64_t start_;
+    std::uint64_t lastAnswer_;
+};
 
 }  // namespace hvx

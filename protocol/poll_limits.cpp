@@ -10,8 +10,6 @@ void HvxSetPollLimits(const HvxPollLimits& limits) { currentLimits = limits; }
 
 namespace hvx {
 
-const HvxPollLimits& PollLimits() { return currentLimits; }
-
 std::uint64_t PollNowMs()
 {
     if (currentLimits.clock != nullptr) {
@@ -20,6 +18,36 @@ std::uint64_t PollNowMs()
     const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
+}
+
+bool ModuleAnswered(HvxResult result)
+{
+    switch (result) {
+    case HVX_OK:
+    case HVX_E_ERROR_REPLY:
+    case HVX_E_BUSY_REPLY:
+    case HVX_GOT_LESS_DATA:
+    case HVX_GOT_MORE_DATA:
+    case HVX_GOT_NO_DATA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+PollBounds::PollBounds() : start_(PollNowMs()), lastAnswer_(start_) {}
+
+void PollBounds::Note(HvxResult result)
+{
+    if (ModuleAnswered(result)) {
+        lastAnswer_ = PollNowMs();
+    }
+}
+
+bool PollBounds::Exceeded() const
+{
+    const std::uint64_t now = PollNowMs();
+    return now - lastAnswer_ >= currentLimits.silenceMs || now - start_ >= currentLimits.loopMs;
 }
 
 }  // namespace hvx

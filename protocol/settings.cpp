@@ -1,12 +1,136 @@
+// Reading and writing single settings, and writing data blocks.
 #include "protocol/hvx_handler.h"
 
+#include <bit>
+
+// Values are decoded straight into the caller's integer as little-endian bytes.
+static_assert(std::endian::native == std::endian::little);
+
 namespace {
+
+constexpr std::uint32_t kStatisticsCategory = 0x92;
+constexpr std::uint32_t kNetworkCategory = 0x03;
+constexpr std::uint32_t kRebootSetting = 5;
+
+// Static so the record never points at a finished call's stack.
 std::uint8_t blockBuffer[kHvxMaxBlockLength + 1];
+std::uint8_t blockReplyScratch[kHvxMaxBlockLength / 2];
+std::int32_t writeValue;
+std::uint32_t writeReplyScratch;
+
+void ClearReplyHalf(HvxRequestRecord& request)
+{
+    request.replyAddress = 0;
+    request.replyCategory = 0;
+    request.replySetting = 0;
+    request.replyKind = 0;
+    request.replySubIndex = 0;
+    request.replyChecksum = 0;
+}
+
+void FillRequest(std::uint32_t category, std::uint32_t setting, std::uint32_t isRead, std::uint32_t subIndex)
+{
+    HvxRequestRecord& request = HvxRequest;
+    request.address = kHvxModuleAddress;
+    request.category = category;
+    request.setting = setting;
+    request.isRead = isRead;
+    request.subIndex = subIndex;
+    request.checksum = 0;
+    request.dataLength = 0;
+    request.hexEncode = 0;
+    request.inOrder = 0;
+    request.data = nullptr;
+    ClearReplyHalf(request);
+    request.replyInOrder = 0;
+}
+
+HvxResult ReadInto(std::uint32_t category, std::uint32_t setting, std::int32_t size, void* destination)
+{
+    FillRequest(category, setting, 1, 0);
+    HvxRequest.valueSize = size;
+    HvxRequest.replyData = static_cast<std::uint8_t*>(destination);
+    const HvxResult result = HvxTransact(0);
+    if (result != HVX_OK) {
+        return result;
+    }
+    if (HvxRequest.valueSize == 0) {
+        return HVX_GOT_NO_DATA;
+    }
+    if (HvxRequest.valueSize < size) {
+        return HVX_GOT_LESS_DATA;
+    }
+    if (HvxRequest.valueSize > size) {
+        return HVX_GOT_MORE_DATA;
+    }
+    return HVX_OK;
+}
+
 }  // namespace
 
 std::uint8_t* HvxBlockBuffer() { return blockBuffer; }
 
-HvxResult HvxGetSetting(std::uint32_t, std::uint32_t, std::uint32_t*) { return HVX_E_INVALID_PARAMETER; }
-HvxResult HvxGetSetting64(std::uint32_t, std::uint64_t*) { return HVX_E_INVALID_PARAMETER; }
-HvxResult HvxSetSetting(std::uint32_t, std::uint32_t, std::int32_t) { return HVX_E_INVALID_PARAMETER; }
-HvxResult HvxSetBlock(std::uint32_t, std::uint32_t, std::uint32_t, std::int32_t) { return HVX_E_INVALID_PARAMETER; }
+HvxResult HvxGetSetting(std::uint32_t category, std::uint32_t setting, std::uint32_t* value)
+{
+    const std::int32_t size = HvxSettingSize(category, setting);
+    if (value == nullptr || size < 1 || size > 4) {
+        return HVX_E_INVALID_PARAMETER;
+    }
+    *value = 0;
+    return ReadInto(category, setting, size, value);
+}
+
+HvxResult HvxGetSetting64(std::uint32_t setting, std::uint64_t* value)
+{
+    const std::int32_t size = HvxSettingSize(kStatisticsCategory, setting);
+    if (value == nullptr || size < 1 || size > 8) {
+        return HVX_E_INVALID_PARAMETER;
+    }
+    *value = 0;
+    return ReadInto(kStatisticsCategory, setting, size, value);
+}
+
+HvxResult HvxSetSetting(std::uint32_t category, std::uint32_t setting, std::int32_t value)
+{
+    const std::int32_t size = HvxSettingSize(category, setting);
+    if (size < 1 || size > 4) {
+        return HVX_E_INVALID_PARAMETER;
+    }
+    // Signed comparison: negative values pass and go out as their low bytes.
+    if ((size == 1 && value > 0xFF) || (size == 2 && value > 0xFFFF)) {
+        return kHvxValueTooWide;
+    }
+    writeValue = value;
+    FillRequest(category, setting, 0, 0);
+    HvxRequest.dataLength = size;
+    HvxRequest.hexEncode = 1;
+    HvxRequest.data = reinterpret_cast<const std::uint8_t*>(&writeValue);
+    HvxRequest.valueSize = size;
+    HvxRequest.replyData = reinterpret_cast<std::uint8_t*>(&writeReplyScratch);
+    // The module restarts on this write without answering.
+    const bool reboot = category == kNetworkCategory && setting == kRebootSetting;
+    return HvxTransact(reboot ? 1 : 0);
+}
+
+HvxResult HvxSetBlock(std::uint32_t category, std::uint32_t setting, std::uint32_t subIndex,
+                      std::int32_t length)
+{
+    if (length <= 0 || length > kHvxMaxBlockLength) {
+        return HVX_E_INVALID_PARAMETER;
+    }
+    FillRequest(category, setting, 0, subIndex);
+    HvxRequest.dataLength = length;
+    HvxRequest.inOrder = 1;
+    HvxRequest.data = blockBuffer;
+    HvxRequest.replyData = blockReplyScratch;
+
+    // The acknowledgement's value size differs by setting.
+    std::int32_t acknowledged = length / 2;
+    if (category == 0x80 && setting == 2) {
+        acknowledged = 2;
+    } else if ((category == 0x85 && setting == 3) || (category == 0x86 && setting == 7)) {
+        acknowledged = 0;
+    }
+    HvxRequest.valueSize = acknowledged;
+    return HvxTransact(0);
+}

@@ -1,6 +1,210 @@
-#include "protocol/hvx_handler.h"
+// Firmware upgrade: preparation, upload of the parts, programming, finish.
+#include "protocol/upgrade_steps.h"
 
-HvxResult HvxUpgradeFirmware(std::int32_t, std::uint32_t, FirmwareReadCallback, FirmwareProgressCallback)
+#include <algorithm>
+
+namespace {
+
+using hvx::kType1Category;
+using hvx::kType2Category;
+using hvx::kType3Category;
+using hvx::UpgradeSession;
+
+constexpr std::uint32_t kDevicePropertiesCategory = 0x01;
+constexpr std::uint32_t kModuleTypeSetting = 5;
+constexpr std::uint32_t kFirmwareVersionSetting = 3;
+constexpr std::uint32_t kBootloaderVersionSetting = 7;
+constexpr std::uint32_t kNetworkCategory = 0x03;
+constexpr std::uint32_t kRebootSetting = 5;
+constexpr std::uint32_t kModule5130 = 5130;
+constexpr std::uint32_t kModule5170 = 5170;
+constexpr std::int32_t kFirstPackedVersion = 14;
+constexpr std::uint32_t kPartPauseMs = 5;
+// Frames carry part numbers in 16 bits.
+constexpr std::int64_t kMostPartsNumbered = 0xFFFF;
+
+std::uint8_t partBuffer[kHvxPartSize];
+
+struct UploadPlan {
+    std::uint32_t updateType;
+    std::uint32_t moduleType = 0;
+    bool packed = true;
+    bool rebootAtEnd = false;
+    std::int64_t parts = 0;
+    std::int64_t lastPartLength = 0;
+};
+
+// Reads what the chosen procedure needs from the module and readies it.
+HvxResult Prepare(UploadPlan& plan, const UpgradeSession& session)
 {
-    return HVX_E_INVALID_PARAMETER;
+    HvxResult result = HvxGetSetting(kDevicePropertiesCategory, kModuleTypeSetting, &plan.moduleType);
+    if (result != HVX_OK) {
+        return result;
+    }
+    if (plan.updateType == 1) {
+        std::uint32_t version = 0;
+        result = HvxGetSetting(kDevicePropertiesCategory, kFirmwareVersionSetting, &version);
+        if (result != HVX_OK) {
+            return result;
+        }
+        const bool packingFirmware =
+            plan.moduleType == kModule5130 && static_cast<std::int32_t>(version) >= kFirstPackedVersion;
+        plan.packed = packingFirmware || plan.moduleType == kModule5170;
+        plan.rebootAtEnd = packingFirmware;
+    } else if (plan.updateType == 2) {
+        std::uint32_t bootloaderVersion = 0;
+        result = HvxGetSetting(kDevicePropertiesCategory, kBootloaderVersionSetting, &bootloaderVersion);
+        if (result != HVX_OK) {
+            return result;
+        }
+        std::uint32_t mode = 0;
+        result = HvxGetSetting(kType2Category, 1, &mode);
+        if (result != HVX_OK) {
+            return result;
+        }
+        if (mode != 1) {
+            return HVX_E_INVALID_MODE;
+        }
+        result = HvxSetSetting(kType2Category, 2, 1);   // erase
+        if (result != HVX_OK) {
+            return result;
+        }
+        result = hvx::WaitForErase(session);
+        if (result != HVX_OK) {
+            return result;
+        }
+    } else {
+        plan.rebootAtEnd = true;
+    }
+
+    session.Report(HVX_PHASE_INIT, 20);
+    if (plan.updateType == 1) {
+        result = HvxSetSetting(kType1Category, 4, 1);   // abort any earlier upload
+    } else if (plan.updateType == 3) {
+        result = HvxSetSetting(kType3Category, 2, 0);
+    }
+    if (result != HVX_OK) {
+        return result;
+    }
+    session.Report(HVX_PHASE_INIT, 40);
+    if (plan.updateType == 1) {
+        result = HvxSetSetting(kType1Category, 7, static_cast<std::int32_t>(plan.parts));
+        if (result != HVX_OK) {
+            return result;
+        }
+    }
+    session.Report(HVX_PHASE_INIT, 60);
+    if (plan.updateType == 1) {
+        result = HvxSetSetting(kType1Category, 8, kHvxPartSize);
+        if (result != HVX_OK) {
+            return result;
+        }
+    }
+    session.Report(HVX_PHASE_INIT, 80);
+    if (plan.updateType == 1) {
+        result = HvxSetSetting(kType1Category, 9, static_cast<std::int32_t>(plan.lastPartLength));
+        if (result != HVX_OK) {
+            return result;
+        }
+    }
+    session.Report(HVX_PHASE_INIT, 100);
+    return HVX_OK;
+}
+
+HvxResult Upload(const UploadPlan& plan, const UpgradeSession& session, FirmwareReadCallback readCallback)
+{
+    static constexpr std::uint32_t kBlockCategory[] = {0, kType1Category, kType2Category, kType3Category};
+    static constexpr std::uint32_t kBlockSetting[] = {0, 2, 3, 7};
+    std::uint8_t* block = HvxBlockBuffer();
+    for (std::int64_t part = 1; part <= plan.parts; ++part) {
+        const auto length = static_cast<std::uint32_t>(part == plan.parts ? plan.lastPartLength : kHvxPartSize);
+        session.Yield();
+        const HvxResult readResult = readCallback(session.Context(), partBuffer, length);
+        if (readResult != HVX_OK) {
+            return readResult;
+        }
+        session.Yield();
+        const std::size_t encoded = plan.packed ? HvxPackPart7(partBuffer, length, block)
+                                                : HvxHexEncodePart(partBuffer, length, block);
+        block[encoded] = 0;
+        session.Yield();
+        if (plan.updateType == 1) {
+            session.Pause(kPartPauseMs);
+        }
+        const HvxResult sent = HvxSetBlock(kBlockCategory[plan.updateType], kBlockSetting[plan.updateType],
+                                           static_cast<std::uint32_t>(part), static_cast<std::int32_t>(encoded));
+        if (sent != HVX_OK) {
+            return sent;
+        }
+        session.Report(HVX_PHASE_UPLOADING, hvx::ProgressOfByte(static_cast<std::uint32_t>(100 * (part - 1) / plan.parts)));
+    }
+    return HVX_OK;
+}
+
+HvxResult Program(const UploadPlan& plan, const UpgradeSession& session)
+{
+    HvxResult result = HVX_OK;
+    if (plan.updateType == 1) {
+        result = HvxSetSetting(kType1Category, 3, 1);   // update device
+    } else if (plan.updateType == 3) {
+        result = HvxSetSetting(kType3Category, 2, 1);   // command: program
+    }
+    if (result != HVX_OK) {
+        return result;
+    }
+    session.Report(HVX_PHASE_PROGRAMMING, 0);
+    switch (plan.updateType) {
+    case 1: return hvx::ProgramType1(session);
+    case 2: return hvx::VerifyType2();
+    default: return hvx::ProgramType3(session);
+    }
+}
+
+}  // namespace
+
+HvxResult HvxUpgradeFirmware(std::int32_t fileSize, std::uint32_t updateType,
+                             FirmwareReadCallback readCallback, FirmwareProgressCallback progressCallback)
+{
+    const HvxTransport& transport = HvxRegisteredTransport();
+    if (transport.transmit == nullptr) {
+        return HVX_E_TXFUNC_NULL_PNTR;
+    }
+    if (transport.receive == nullptr) {
+        return HVX_E_RXFUNC_NULL_PNTR;
+    }
+    if (updateType < 1 || updateType > 3) {
+        return HVX_E_INVALID_PARAMETER;
+    }
+    UploadPlan plan{updateType};
+    if (fileSize > 0) {
+        plan.parts = (static_cast<std::int64_t>(fileSize) + kHvxPartSize - 1) / kHvxPartSize;
+        plan.lastPartLength = fileSize - (plan.parts - 1) * kHvxPartSize;
+    }
+    // Part 65536 would go out as part 0 and overwrite the start of the image.
+    // Type 1 writes its part count to a 2-byte setting first, where so many
+    // parts are refused as too wide before any part is sent.
+    if (updateType != 1 && plan.parts > kMostPartsNumbered) {
+        return HVX_E_INVALID_PARAMETER;
+    }
+    if (plan.parts > 0 && readCallback == nullptr) {
+        return HVX_E_INVALID_PARAMETER;
+    }
+
+    const UpgradeSession session(progressCallback);
+    session.Report(HVX_PHASE_INIT, 0);
+    HvxResult result = Prepare(plan, session);
+    if (result == HVX_OK) {
+        result = Upload(plan, session, readCallback);
+    }
+    if (result == HVX_OK) {
+        result = Program(plan, session);
+    }
+    if (result != HVX_OK) {
+        return result;
+    }
+    session.Report(HVX_PHASE_FINISHED, 100);
+    if (plan.rebootAtEnd) {
+        HvxSetSetting(kNetworkCategory, kRebootSetting, 1);   // answered by a restart, not a reply
+    }
+    return HVX_OK;
 }

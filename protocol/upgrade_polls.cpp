@@ -1,0 +1,139 @@
+// The waits of the firmware upgrade: each poll loop is bounded (see PollBounds).
+#include "protocol/poll_clock.h"
+#include "protocol/upgrade_steps.h"
+
+namespace hvx {
+namespace {
+
+constexpr std::uint32_t kDevicePropertiesCategory = 0x01;
+constexpr std::uint32_t kBusySetting = 12;
+constexpr std::uint32_t kRetryPauseMs = 1;
+constexpr std::uint32_t kStatusPauseMs = 300;
+
+// Type 3 status values, by stage: working, done.
+struct StatusStage {
+    std::uint32_t working;
+    std::uint32_t done;
+    HvxResult failure;
+    bool programming;   // the first stage reports progress and reads the error details
+};
+
+HvxResult PollStatus(const UpgradeSession& session, const StatusStage& stage)
+{
+    PollBounds bounds;
+    for (;;) {
+        session.Pause(kStatusPauseMs);
+        std::uint32_t status = 0;
+        const HvxResult statusRead = HvxGetSetting(kType3Category, 3, &status);
+        bounds.Note(statusRead);
+        // A failed read says nothing about the module's state: poll again.
+        if (statusRead == HVX_OK) {
+            if (status != stage.working && status != stage.done) {
+                if (stage.programming) {
+                    std::uint32_t reason = 0;
+                    std::uint32_t information = 0;
+                    HvxGetSetting(kType3Category, 5, &reason);
+                    HvxGetSetting(kType3Category, 6, &information);
+                }
+                return stage.failure;
+            }
+            if (stage.programming) {
+                std::uint32_t progress = 0;
+                const HvxResult progressRead = HvxGetSetting(kType3Category, 4, &progress);
+                bounds.Note(progressRead);
+                if (progressRead != HVX_OK) {
+                    session.Pause(kRetryPauseMs);
+                } else {
+                    session.Report(HVX_PHASE_PROGRAMMING, ProgressOfByte(progress));
+                }
+            }
+            if (status == stage.done) {
+                return HVX_OK;
+            }
+        }
+        if (bounds.Exceeded()) {
+            return HVX_E_TIME_OUT;
+        }
+    }
+}
+
+}  // namespace
+
+HvxResult WaitForErase(const UpgradeSession& session)
+{
+    PollBounds bounds;
+    for (;;) {
+        std::uint32_t busy = 0;
+        const HvxResult result = HvxGetSetting(kDevicePropertiesCategory, kBusySetting, &busy);
+        bounds.Note(result);
+        if (result == HVX_OK && busy == 0) {
+            return HVX_OK;
+        }
+        if (bounds.Exceeded()) {
+            return HVX_E_TIME_OUT;
+        }
+        session.Pause(kRetryPauseMs);
+    }
+}
+
+HvxResult ProgramType1(const UpgradeSession& session)
+{
+    PollBounds bounds;
+    std::int32_t lastProgress = 0;
+    while (lastProgress < 100) {
+        std::uint32_t error = 0;
+        const HvxResult errorRead = HvxGetSetting(kType1Category, 6, &error);
+        bounds.Note(errorRead);
+        // A failed read counts as no error.
+        if (errorRead == HVX_OK && error != 0) {
+            return HVX_E_UPG_FAILED;
+        }
+        std::uint32_t progress = 0;
+        const HvxResult progressRead = HvxGetSetting(kType1Category, 5, &progress);
+        bounds.Note(progressRead);
+        if (progressRead != HVX_OK) {
+            session.Pause(kRetryPauseMs);
+        } else {
+            lastProgress = ProgressOfByte(progress);
+            session.Report(HVX_PHASE_PROGRAMMING, lastProgress);
+        }
+        if (lastProgress < 100 && bounds.Exceeded()) {
+            return HVX_E_TIME_OUT;
+        }
+    }
+    return HVX_OK;
+}
+
+HvxResult VerifyType2()
+{
+    std::uint32_t verified = 0;
+    const HvxResult result = HvxGetSetting(kType2Category, 4, &verified);
+    if (result != HVX_OK) {
+        return result;
+    }
+    return verified == 1 ? HVX_OK : HVX_E_UPG_VERIFY_FAILED;
+}
+
+HvxResult ProgramType3(const UpgradeSession& session)
+{
+    constexpr std::uint32_t kCommandSetting = 2;
+    HvxResult result = PollStatus(session, {1, 2, HVX_E_UPG_FAILED, true});
+    if (result != HVX_OK) {
+        return result;
+    }
+    result = HvxSetSetting(kType3Category, kCommandSetting, 2);
+    if (result != HVX_OK) {
+        return result;
+    }
+    result = PollStatus(session, {3, 4, HVX_E_UPG_VERIFY_FAILED, false});
+    if (result != HVX_OK) {
+        return result;
+    }
+    result = HvxSetSetting(kType3Category, kCommandSetting, 3);
+    if (result != HVX_OK) {
+        return result;
+    }
+    return PollStatus(session, {5, 6, HVX_E_UPG_FAILED, false});
+}
+
+}  // namespace hvx
