@@ -1,0 +1,194 @@
+#include "panels/upgrade_panel.h"
+
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "display/firmware_text.h"
+#include "panels/panel_flows.h"
+#include "panels/panel_view.h"
+#include "serial/hvx_app_core.h"
+
+namespace {
+
+constexpr std::uint32_t kModeCategory = 0x85;
+constexpr std::uint32_t kModeSetting = 1;
+constexpr std::uint32_t kDeviceCategory = 0x01;
+constexpr std::uint32_t kTypeSetting = 5;
+constexpr std::uint32_t kFirmwareUpgradeMode = 1;
+
+// The view and application object of the upgrade that is running: the
+// progress callback writes into that view's status field. One upgrade runs at
+// a time (the busy flag sees to that).
+PanelView* g_runningView = nullptr;
+const Hvx5170UtilAppCore* g_runningApp = nullptr;
+
+class RunningUpgrade {
+public:
+    RunningUpgrade(PanelView& view, const Hvx5170UtilAppCore& app)
+    {
+        g_runningView = &view;
+        g_runningApp = &app;
+    }
+    ~RunningUpgrade()
+    {
+        g_runningView = nullptr;
+        g_runningApp = nullptr;
+    }
+    RunningUpgrade(const RunningUpgrade&) = delete;
+    RunningUpgrade& operator=(const RunningUpgrade&) = delete;
+};
+
+} // namespace
+
+UpgradePanel::UpgradePanel(Hvx5170UtilAppCore& app, PanelView& view)
+    : m_app(app), m_view(view)
+{
+}
+
+void UpgradePanel::OnSelect()
+{
+    m_app.m_firmwareSelected = false;
+    // The path stays in the file system's own bytes, whole: it is what opens the file.
+    const std::string path = m_view.ChooseFirmwareFile();
+    if (path.empty()) {
+        m_view.SetValueText(kStatusField, L"Could not open file");
+        m_view.SetValueText(kFirmwareFileField, L"");
+        m_view.PumpPendingMessages();
+        m_app.m_firmwarePath.clear();
+        return;
+    }
+    m_app.m_firmwarePath = path;
+    m_view.SetValueText(kFirmwareFileField, CompactFirmwarePath(FirmwarePathText(path)));
+    m_app.m_firmwareSelected = true;
+    m_view.SetValueText(kStatusField, L"OK");
+    m_view.PumpPendingMessages();
+}
+
+void UpgradePanel::OnUpgrade()
+{
+    if (!m_app.m_firmwareSelected) {
+        m_view.SetValueText(kStatusField, L"Please select a firmware file first!");
+        m_view.SetValueText(kFirmwareFileField, L"");
+        m_view.PumpPendingMessages();
+        m_app.m_firmwarePath.clear();
+        return;
+    }
+
+    auto file = std::make_unique<std::ifstream>(m_app.m_firmwarePath, std::ios::binary);
+    if (!file->is_open()) {
+        m_view.SetValueText(kStatusField, L"Could not open file");
+        m_view.PumpPendingMessages();
+        return;
+    }
+    m_app.m_firmwareFile = std::move(file);
+
+    std::uint32_t mode = 0;
+    HvxResult result = HvxGetSetting(kModeCategory, kModeSetting, &mode);
+    if (result != HVX_OK) {
+        FailUpgrade(L"Error while reading current mode of operation", result);
+        return;
+    }
+    if (mode != kFirmwareUpgradeMode) {
+        result = HvxSetSetting(kModeCategory, kModeSetting, kFirmwareUpgradeMode);
+        if (result != HVX_OK) {
+            FailUpgrade(L"Error while switching to firmware upgrade mode", result);
+            return;
+        }
+        RebootAndReopen(kRebootIntoUpgradeModeMs);
+    }
+
+    // A size beyond the engine's 32-bit count would wrap to a small number and
+    // upload only part of the file: it is refused like an empty file.
+    std::ifstream& stream = *m_app.m_firmwareFile;
+    stream.seekg(0, std::ios::end);
+    const std::streamoff size = stream.tellg();
+    stream.seekg(0, std::ios::beg);
+    if (size <= 0 || size > std::numeric_limits<std::int32_t>::max()) {
+        FailUpgrade(L"Error while upgrading firmware", HVX_E_INVALID_PARAMETER);
+        return;
+    }
+
+    std::uint32_t moduleType = 0;
+    result = HvxGetSetting(kDeviceCategory, kTypeSetting, &moduleType);
+    if (result != HVX_OK) {
+        FailUpgrade(L"Error while upgrading firmware", result);
+        return;
+    }
+    std::uint32_t updateType = 0;
+    if (HvxLookupUpdateType(moduleType, &updateType) != HVX_OK) {
+        FailUpgrade(L"Error while upgrading firmware", HVX_E_NOT_SUPPORTED);
+        return;
+    }
+
+    {
+        RunningUpgrade running(m_view, m_app);
+        result = HvxUpgradeFirmware(static_cast<std::int32_t>(size), updateType,
+                                    &UpgradePanel::FirmwareReadCallback,
+                                    &UpgradePanel::FirmwareProgressCallback);
+    }
+    if (result != HVX_OK) {
+        FailUpgrade(L"Error while upgrading firmware", result);
+        return;
+    }
+
+    result = HvxSetSetting(kModeCategory, kModeSetting, 0);
+    if (result != HVX_OK) {
+        FailUpgrade(L"Error switching back to normal operation", result);
+        return;
+    }
+    RebootAndReopen(kRebootIntoNormalModeMs);
+
+    m_view.SetValueText(kStatusField, L"Firmware uploaded");
+    m_view.PumpPendingMessages();
+    CloseFirmwareFile();
+}
+
+void UpgradePanel::FailUpgrade(const wchar_t* status, HvxResult code)
+{
+    m_view.SetValueText(kStatusField, status);
+    m_view.PumpPendingMessages();
+    CloseFirmwareFile();
+    m_view.ShowHandlerError(code);
+}
+
+void UpgradePanel::RebootAndReopen(std::uint32_t milliseconds)
+{
+    if (m_app.m_comHandle != -1) {
+        m_app.CloseComPort();
+    }
+    m_view.SetValueText(kStatusField, L"Rebooting HVX");
+    m_view.PumpPendingMessages();
+    m_view.Sleep(milliseconds);
+    // Reopens m_portName, the port this flow started on: text typed into the
+    // port box meanwhile was ignored by its handler and is not taken now.
+    OpenSelectedPort(m_app, m_view, true);
+}
+
+void UpgradePanel::CloseFirmwareFile()
+{
+    m_app.m_firmwareFile.reset();
+}
+
+HvxResult UpgradePanel::FirmwareReadCallback(void* context, std::uint8_t* buffer,
+                                             std::uint32_t length)
+{
+    auto* app = static_cast<Hvx5170UtilAppCore*>(context);
+    if (app == nullptr || !app->m_firmwareFile) {
+        return HVX_E_UPG_FILE_ERROR;
+    }
+    std::ifstream& stream = *app->m_firmwareFile;
+    stream.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(length));
+    return stream.gcount() == static_cast<std::streamsize>(length) ? HVX_OK
+                                                                   : HVX_E_UPG_FILE_ERROR;
+}
+
+void UpgradePanel::FirmwareProgressCallback(void* context, std::uint32_t phase,
+                                            std::int32_t progress)
+{
+    // Messages are not pumped here: the engine runs its yield hook next.
+    if (g_runningView != nullptr && context == g_runningApp) {
+        g_runningView->SetValueText(kStatusField, FirmwareProgressText(phase, progress));
+    }
+}

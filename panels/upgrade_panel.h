@@ -1,0 +1,45 @@
+// The firmware-upgrade panel: "Select" (button 1032) chooses the firmware
+// file, "Upgrade" (button 1097) puts a type 2 module into firmware-upgrade
+// mode, uploads the file through the engine and puts the module back into
+// normal operation. Every text goes to the status field 1001.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/hvx_handler.h"
+
+class Hvx5170UtilAppCore;
+class PanelView;
+
+class UpgradePanel {
+public:
+    static constexpr int kStatusField = 1001;
+    static constexpr int kFirmwareFileField = 1096;
+
+    // Waits for the module to restart after each mode switch.
+    static constexpr std::uint32_t kRebootIntoUpgradeModeMs = 3000;
+    static constexpr std::uint32_t kRebootIntoNormalModeMs = 10000;
+
+    // As with the other panel flows, the busy flag is the caller's: a front end
+    // tests and sets it before a handler runs and clears it when it returns
+    // (after the error box of a failed upgrade has been closed).
+    UpgradePanel(Hvx5170UtilAppCore& app, PanelView& view);
+
+    // Click handler of button 1032 "Select".
+    void OnSelect();
+    // Click handler of button 1097 "Upgrade".
+    void OnUpgrade();
+
+    // The engine's callbacks; context is the application object that the
+    // serial link registered with the engine.
+    static HvxResult FirmwareReadCallback(void* context, std::uint8_t* buffer, std::uint32_t length);
+    static void FirmwareProgressCallback(void* context, std::uint32_t phase, std::int32_t progress);
+
+private:
+    void FailUpgrade(const wchar_t* status, HvxResult code);
+    void RebootAndReopen(std::uint32_t milliseconds);
+    void CloseFirmwareFile();
+
+    Hvx5170UtilAppCore& m_app;
+    PanelView& m_view;
+};
