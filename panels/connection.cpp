@@ -1,0 +1,120 @@
+// The connection check: open the chosen port, find the module's operating
+// mode, and read every panel.
+#include "display/connection_text.h"
+#include "panels/panel_flows.h"
+
+namespace {
+
+constexpr int kStatusField = 1001;
+constexpr int kModeField = 1071;
+constexpr std::size_t kPortTextLimit = 99;
+constexpr int kModeReadAttempts = 3;
+constexpr std::uint32_t kHvx5170 = 5170;
+
+void ShowStatus(PanelView& view, const std::wstring& text) {
+    view.SetValueText(kStatusField, text);
+    view.PumpPendingMessages();
+}
+
+void ResetFivePanels(Hvx5170UtilAppCore& app, PanelView& view) {
+    ResetDevicePropertiesPanel(app, view);
+    ResetConfigurationPanel(app, view);
+    ResetReceiverSettingsPanel(app, view);
+    ResetStatisticsPanel(app, view);
+    ResetSatelliteInfoPanel(app, view);
+}
+
+// One read of type and mode. Sets the operating mode and the status text and
+// returns true when the module answered both; false for a failed attempt.
+bool TryReadMode(Hvx5170UtilAppCore& app, PanelView& view) {
+    std::uint32_t type = 0;
+    if (HvxGetSetting(0x01, 5, &type) != HVX_OK) {
+        return false;
+    }
+    if (type != kHvx5170) {
+        view.SetValueText(kStatusField, kNoHvx5170Text);
+        app.m_operatingMode = MODE_NO_DEVICE;
+        return true;
+    }
+    std::uint32_t mode = 0;
+    // A mode that could not be read is no mode 0: the attempt failed.
+    if (HvxGetSetting(0x85, 1, &mode) != HVX_OK) {
+        return false;
+    }
+    if (mode == MODE_NORMAL || mode == MODE_FIRMWARE_UPGRADE) {
+        view.SetValueText(kStatusField, kModeOkText);
+        app.m_operatingMode = static_cast<OperatingMode>(mode);
+    } else {
+        view.SetValueText(kStatusField, kInvalidModeText);
+        app.m_operatingMode = MODE_NO_DEVICE;
+    }
+    return true;
+}
+
+}  // namespace
+
+void OpenSelectedPort(Hvx5170UtilAppCore& app, PanelView& view, bool force) {
+    std::wstring text = force ? app.m_portName : view.PortBoxText().substr(0, kPortTextLimit);
+    if (!force && text == app.m_portName) {
+        return;
+    }
+    app.m_portName = text;
+    view.StorePortName(text);
+
+    // A lone digit names a COM port by its number.
+    const bool digit = text.size() == 1 && text[0] >= L'0' && text[0] <= L'9';
+    const std::wstring name = digit ? L"COM" + text : text;
+
+    const int result = app.OpenComPort(name);
+    view.SetValueText(kStatusField, OpenPortResultText(result));
+    if (result == 0) {
+        ReadOperatingMode(app, view, MODE_NOT_OPENED);
+        return;
+    }
+    if (app.m_comHandle != -1) {
+        app.CloseComPort();
+    }
+    ReadOperatingMode(app, view, MODE_PORT_FAILED);
+}
+
+void ReadOperatingMode(Hvx5170UtilAppCore& app, PanelView& view, int mode) {
+    if (mode == MODE_PORT_FAILED) {
+        app.m_operatingMode = MODE_PORT_FAILED;
+        view.SetValueText(kModeField, L"");
+        view.PumpPendingMessages();
+        RefreshAll(app, view);
+        return;
+    }
+
+    bool answered = false;
+    int failures = 0;
+    for (int attempt = 1; attempt <= kModeReadAttempts && !answered; ++attempt) {
+        ShowStatus(view, ModeReadAttemptText(attempt));
+        answered = TryReadMode(app, view);
+        if (!answered) {
+            ++failures;
+            ShowStatus(view, ModeReadFailedText(failures));
+        }
+    }
+    if (answered) {
+        view.PumpPendingMessages();
+        ResetFivePanels(app, view);
+    } else {
+        view.SetValueText(kStatusField, kNoAnswerText);
+        app.m_operatingMode = MODE_NO_DEVICE;
+        view.PumpPendingMessages();
+    }
+
+    view.SetValueText(kModeField, ModeFieldText(app.m_operatingMode));
+    view.PumpPendingMessages();
+    RefreshAll(app, view);
+}
+
+void RefreshAll(Hvx5170UtilAppCore& app, PanelView& view) {
+    ReadDevicePropertiesPanel(app, view);
+    ReadConfigurationPanel(app, view);
+    ReadReceiverSettingsPanel(app, view);
+    ReadReceiverStatusPanel(app, view);
+    ReadStatisticsPanel(app, view);
+    ReadSatelliteInfoPanel(app, view);
+}

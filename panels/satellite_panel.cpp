@@ -1,0 +1,93 @@
+// Category 0x94 "Satellite information". The state read first decides which
+// of the other eleven fields show their value and which show "-"; all twelve
+// settings are read whatever the state.
+#include <optional>
+
+#include "display/number_text.h"
+#include "display/satellite_text.h"
+#include "panels/panel_flows.h"
+#include "panels/panel_io.h"
+
+namespace {
+
+constexpr std::uint32_t kSatelliteInformation = 0x94;
+constexpr int kStateField = 1089;
+
+// Settings 2 to 12 in order: the field, whether the state lets its value
+// through, and its text (setting 10 needs the modulation system, setting 9).
+struct SatelliteField {
+    int control;
+    bool (*shown)(std::uint32_t state);
+    std::wstring (*text)(std::uint32_t value, std::uint32_t modulationSystem);
+};
+
+constexpr SatelliteField kSatelliteFields[] = {
+    {1087, SatelliteShowsTransportStreamId,
+     [](std::uint32_t v, std::uint32_t) { return DecimalText(static_cast<std::int32_t>(v)); }},
+    {1088, SatelliteShowsNetworkId,
+     [](std::uint32_t v, std::uint32_t) { return DecimalText(static_cast<std::int32_t>(v)); }},
+    {1090, SatelliteShowsDescriptor,
+     [](std::uint32_t v, std::uint32_t) { return SatelliteFrequencyText(v); }},
+    {1091, SatelliteShowsDescriptor,
+     [](std::uint32_t v, std::uint32_t) { return OrbitalPositionText(v); }},
+    {1092, SatelliteShowsDescriptor, [](std::uint32_t v, std::uint32_t) { return WestEastText(v); }},
+    {1082, SatelliteShowsDescriptor,
+     [](std::uint32_t v, std::uint32_t) { return PolarizationText(v); }},
+    {1084, SatelliteShowsDescriptor,
+     [](std::uint32_t v, std::uint32_t) { return SatelliteRollOffText(v); }},
+    {1086, SatelliteShowsDescriptor,
+     [](std::uint32_t v, std::uint32_t) { return ModulationSystemText(v); }},
+    {1095, SatelliteShowsDescriptor, ModulationTypeText},
+    {1083, SatelliteShowsDescriptor,
+     [](std::uint32_t v, std::uint32_t) { return SatelliteSymbolRateText(v); }},
+    {1085, SatelliteShowsDescriptor, [](std::uint32_t v, std::uint32_t) { return InnerFecText(v); }},
+};
+
+constexpr std::uint32_t kModulationSystem = 9;
+
+}  // namespace
+
+void ResetSatelliteInfoPanel(Hvx5170UtilAppCore& app, PanelView& view) {
+    const bool normal = app.m_operatingMode == MODE_NORMAL;
+    view.SetValueText(kStateField, L"");
+    for (const SatelliteField& field : kSatelliteFields) {
+        view.SetValueText(field.control, L"");
+    }
+    view.EnableButton(1017, normal);
+    view.EnableField(kStateField, normal);
+    for (const SatelliteField& field : kSatelliteFields) {
+        view.EnableField(field.control, normal);
+    }
+    view.PumpPendingMessages();
+}
+
+void ReadSatelliteInfoPanel(Hvx5170UtilAppCore& app, PanelView& view) {
+    ResetSatelliteInfoPanel(app, view);
+    if (app.m_operatingMode != MODE_NORMAL) {
+        return;
+    }
+    std::uint32_t state = 0;
+    if (!panel_io::Read(view, kSatelliteInformation, 1, state)) {
+        return;
+    }
+    if (const std::optional<std::wstring> text = SatelliteStateText(state)) {
+        view.SetValueText(kStateField, *text);
+    }
+    view.PumpPendingMessages();
+
+    // The other eleven run back to back, without pumping in between.
+    std::uint32_t setting = 2;
+    std::uint32_t modulationSystem = 0;
+    for (const SatelliteField& field : kSatelliteFields) {
+        std::uint32_t value = 0;
+        if (!panel_io::Read(view, kSatelliteInformation, setting, value)) {
+            return;
+        }
+        if (setting == kModulationSystem) {
+            modulationSystem = value;
+        }
+        view.SetValueText(field.control,
+                          field.shown(state) ? field.text(value, modulationSystem) : L"-");
+        ++setting;
+    }
+}

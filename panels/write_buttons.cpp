@@ -1,0 +1,156 @@
+// The write buttons: write the field's value, read the setting back and show
+// the read-back. A failure shows the error box and leaves the field as the
+// user typed it (still marked edited).
+#include <optional>
+#include <string>
+
+#include "display/number_text.h"
+#include "panels/panel_flows.h"
+#include "panels/panel_io.h"
+#include "panels/receiver_settings.h"
+
+namespace {
+
+using namespace receiver_settings;
+
+enum class Shown { Decimal, Unsigned, HexByte };
+
+struct WriteButton {
+    int button;
+    int field;
+    std::uint32_t category;
+    std::uint32_t setting;
+    Shown shown;
+};
+
+constexpr WriteButton kPlainWriteButtons[] = {
+    {1074, 1073, 0x02, 3, Shown::Decimal},
+    {1021, 1018, kCategory, kFrequency, Shown::Unsigned},
+    {1023, 1022, kCategory, kSymbolRate, Shown::Decimal},
+    {1036, 1035, kCategory, kLnbEnable, Shown::Decimal},
+    {1044, 1043, kCategory, kLnbVoltage, Shown::Decimal},
+    {1042, 1039, kCategory, kLnbTone, Shown::Decimal},
+    {1047, 1045, kCategory, kInputStream, Shown::Decimal},
+    {1025, 1024, kCategory, kTunerBandwidth, Shown::Decimal},
+};
+
+constexpr WriteButton kI2cAddress = {1038, 1027, 0x01, 9, Shown::HexByte};
+constexpr int kTunerModeButton = 1014;
+constexpr int kTunerModeField = 1013;
+
+std::wstring Format(Shown shown, std::uint32_t value) {
+    switch (shown) {
+    case Shown::Unsigned:
+        return UnsignedText(value);
+    case Shown::HexByte:
+        return HexByteText(value);
+    case Shown::Decimal:
+    default:
+        return DecimalText(static_cast<std::int32_t>(value));
+    }
+}
+
+// The field's number as the write sends it: its low 32 bits.
+std::int32_t FieldValue(PanelView& view, int field) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(view.ReadNumber(field)));
+}
+
+int HexDigitValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') {
+        return c - L'0';
+    }
+    if (c >= L'a' && c <= L'f') {
+        return c - L'a' + 10;
+    }
+    if (c >= L'A' && c <= L'F') {
+        return c - L'A' + 10;
+    }
+    return -1;
+}
+
+// "0x" and one or two hexadecimal digits at the start of the text; anything
+// after them is ignored. No value for any other text.
+std::optional<std::int32_t> ParseI2cAddress(const std::wstring& text) {
+    if (text.size() < 3 || text[0] != L'0' || text[1] != L'x' || HexDigitValue(text[2]) < 0) {
+        return std::nullopt;
+    }
+    std::int32_t value = HexDigitValue(text[2]);
+    if (text.size() > 3 && HexDigitValue(text[3]) >= 0) {
+        value = value * 16 + HexDigitValue(text[3]);
+    }
+    return value;
+}
+
+void WriteAndReadBack(PanelView& view, const WriteButton& target, std::int32_t value) {
+    using namespace panel_io;
+    std::uint32_t readBack = 0;
+    if (!Write(view, target.category, target.setting, value) ||
+        !Read(view, target.category, target.setting, readBack)) {
+        return;
+    }
+    view.SetValueText(target.field, Format(target.shown, readBack));
+}
+
+void WriteI2cAddress(PanelView& view) {
+    // The field holds at most 99 characters that count.
+    const std::optional<std::int32_t> value =
+        ParseI2cAddress(view.FieldText(kI2cAddress.field).substr(0, 99));
+    if (!value) {
+        view.ShowHandlerError(HVX_E_INVALID_PARAMETER);
+        return;
+    }
+    WriteAndReadBack(view, kI2cAddress, *value);
+}
+
+void WriteTunerMode(PanelView& view) {
+    using namespace panel_io;
+    std::uint32_t tunerMode = 0;
+    if (!Write(view, kCategory, kTunerMode, FieldValue(view, kTunerModeField)) ||
+        !Read(view, kCategory, kTunerMode, tunerMode)) {
+        return;
+    }
+    view.SetValueText(kTunerModeField, DecimalText(static_cast<std::int32_t>(tunerMode)));
+
+    std::uint32_t value = 0;
+    if (tunerMode == 0) {
+        Withdraw(view, 1022, 1023);
+        Withdraw(view, 1024, 1025);
+    } else if (tunerMode == 1) {
+        if (!Read(view, kCategory, kTunerBandwidth, value)) {
+            return;
+        }
+        view.SetValueText(1024, DecimalText(static_cast<std::int32_t>(value)));
+        view.EnableField(1024, true);
+        view.EnableButton(1025, true);
+        Withdraw(view, 1022, 1023);
+    } else {
+        // Unlike a panel read, every other mode brings up the symbol rate.
+        if (!Read(view, kCategory, kSymbolRate, value)) {
+            return;
+        }
+        view.SetValueText(1022, DecimalText(static_cast<std::int32_t>(value)));
+        view.EnableField(1022, true);
+        view.EnableButton(1023, true);
+        Withdraw(view, 1024, 1025);
+    }
+}
+
+}  // namespace
+
+bool RunWriteButton(Hvx5170UtilAppCore&, PanelView& view, int button) {
+    if (button == kI2cAddress.button) {
+        WriteI2cAddress(view);
+        return true;
+    }
+    if (button == kTunerModeButton) {
+        WriteTunerMode(view);
+        return true;
+    }
+    for (const WriteButton& target : kPlainWriteButtons) {
+        if (target.button == button) {
+            WriteAndReadBack(view, target, FieldValue(view, target.field));
+            return true;
+        }
+    }
+    return false;
+}
