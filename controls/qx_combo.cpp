@@ -1,0 +1,57 @@
+#include "controls/qx_combo.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPalette>
+
+#include "controls/field_colours.h"
+
+QxCombo::QxCombo(QWidget* parent) : QComboBox(parent), m_background(field_colours::kNormal)
+{
+    setEditable(true);
+    // Inline completion would replace what the user typed with a listed name,
+    // and every keystroke opens the text as a port name.
+    setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
+    ApplyColours();
+}
+
+void QxCombo::SetBackColor(const QColor& colour)
+{
+    m_background = colour;
+    ApplyColours();
+}
+
+int QxCombo::AddString(const QString& name)
+{
+    int index = 0;
+    while (index < count() && QString::compare(itemText(index), name, Qt::CaseInsensitive) <= 0)
+        ++index;
+    insertItem(index, name);
+    return index;
+}
+
+void QxCombo::ApplyColours()
+{
+    QPalette p = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Base, m_background);
+        p.setColor(group, QPalette::Text, field_colours::kText);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Base, ButtonFaceColour());
+    p.setColor(QPalette::Disabled, QPalette::Text, field_colours::kText);
+    setPalette(p);
+    // The edit part and the list are child widgets with palettes of their own.
+    if (lineEdit())
+        lineEdit()->setPalette(p);
+    view()->setPalette(p);
+    update();
+}
+
+void QxCombo::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        ApplyColours();
+    QComboBox::changeEvent(event);
+}

@@ -1,0 +1,26 @@
+// The port box: an editable drop-down in the value fields' colours, whose
+// list is kept sorted without regard to case and which never completes or
+// inserts what the user types.
+#pragma once
+
+#include <QColor>
+#include <QComboBox>
+#include <QString>
+
+class QxCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit QxCombo(QWidget* parent = nullptr);
+
+    // Background of the edit part and the drop-down list; text stays dark blue.
+    void SetBackColor(const QColor& colour);
+    // Inserts the name at its place in the case-insensitive order, after equal
+    // names; returns its index.
+    int AddString(const QString& name);
+
+private:
+    void ApplyColours();
+    void changeEvent(QEvent* event) override;
+
+    QColor m_background;
+};
