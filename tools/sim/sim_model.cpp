@@ -284,10 +284,9 @@ HvxSimReply HvxSimModel::Handle(std::span<const std::uint8_t> frame, std::uint64
     } else {
         const HvxSimWritable* writable = HvxSimFindWritable(key.first, key.second);
         if (writable == nullptr) return refuse("read-only setting");
+        const std::vector<std::uint8_t> digits = *HvxSimUnhex(request.data, request.dataLength);
         std::uint64_t written = 0;
-        for (std::uint8_t byte : *HvxSimUnhex(request.data, request.dataLength)) {
-            written = (written << 8) | byte;
-        }
+        for (std::uint8_t byte : digits) written = (written << 8) | byte;
         if (size <= 8 && (written < writable->minimum || written > writable->maximum)) {
             return refuse("value refused");
         }
@@ -307,12 +306,12 @@ HvxSimReply HvxSimModel::Handle(std::span<const std::uint8_t> frame, std::uint64
         } else if (!HvxSimUploadWrite(state, key, written, nowMs)) {
             return refuse("command refused");
         } else if (size > 8) {
-            state.wide[key] = *HvxSimUnhex(request.data, request.dataLength);
+            state.wide[key] = digits;
         } else {
             state.values[key] = written;
             if (key.first == 0x90) state.Retune(nowMs);
         }
-        value = size > 8 ? *HvxSimUnhex(request.data, request.dataLength) : ToBytes(written, size);
+        value = size > 8 ? digits : ToBytes(written, size);
     }
     if (silent) return reply;
     reply.bytes = BuildReply(request, kind, value);

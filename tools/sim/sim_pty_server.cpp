@@ -1,0 +1,300 @@
+// The line side of the simulator: a pseudo-terminal whose slave the client
+// opens, frame assembly, optional pacing at a baud rate, logging, hang-ups.
+#include "tools/sim/sim_pty_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kMaxFrame = 4096;   // larger than any request; garbage beyond is dropped
+
+struct Pty {
+    int master = -1;
+    int slave = -1;   // held open so the master never sees a hang-up between clients
+    std::string path;
+
+    bool Open(std::string& error) {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+            error = std::string("cannot create a pseudo-terminal: ") + std::strerror(errno);
+            Close();
+            return false;
+        }
+        const char* name = ptsname(master);
+        path = name != nullptr ? name : "";
+        slave = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios raw{};
+        if (slave < 0 || tcgetattr(slave, &raw) != 0) {
+            error = "cannot open " + path + ": " + std::strerror(errno);
+            Close();
+            return false;
+        }
+        // Raw at once: a cooked line would echo requests back and eat 0x03.
+        cfmakeraw(&raw);
+        raw.c_cflag |= CLOCAL | CREAD;
+        if (tcsetattr(slave, TCSANOW, &raw) != 0) {
+            error = "cannot set raw mode on " + path + ": " + std::strerror(errno);
+            Close();
+            return false;
+        }
+        const int flags = fcntl(master, F_GETFL);
+        fcntl(master, F_SETFL, flags | O_NONBLOCK);
+        return true;
+    }
+
+    void Close() {
+        if (slave >= 0) ::close(slave);
+        if (master >= 0) ::close(master);
+        slave = master = -1;
+    }
+};
+
+class Server {
+public:
+    Server(HvxSimModel& model, const HvxSimProgramOptions& options)
+        : m_model(model), m_options(options), m_start(Clock::now()) {
+        if (options.baud != 0) {
+            m_charTime = std::chrono::nanoseconds(10'000'000'000LL / options.baud);
+        }
+    }
+
+    int Run();
+
+private:
+    std::uint64_t NowMs() const {
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count());
+    }
+    bool Plug();
+    void Unplug();
+    // Waits until `until` or a stop signal; false when stopping.
+    bool WaitUntil(Clock::time_point until);
+    void TakeInput();
+    void HandleFrames();
+    void SendReply(const std::vector<std::uint8_t>& bytes);
+    void Log(std::uint32_t number, char direction, const std::vector<std::uint8_t>& bytes,
+             const std::string& note);
+
+    HvxSimModel& m_model;
+    const HvxSimProgramOptions& m_options;
+    Clock::time_point m_start;
+    std::chrono::nanoseconds m_charTime{0};
+    Pty m_pty;
+    int m_signals = -1;
+    bool m_stopping = false;
+    std::ofstream m_log;
+    std::vector<std::uint8_t> m_input;
+    Clock::time_point m_inputArrives;   // when the last byte in m_input has arrived
+};
+
+bool Server::Plug() {
+    std::string error;
+    if (!m_pty.Open(error)) {
+        std::fprintf(stderr, "hvx5170-sim: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("%s\n", m_pty.path.c_str());
+    std::fflush(stdout);
+    if (!m_options.link.empty()) {
+        // A new link beside the old one, renamed over it: the path never dangles.
+        const std::string temporary = m_options.link + ".new";
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        std::error_code failed;
+        std::filesystem::create_symlink(m_pty.path, temporary, failed);
+        if (!failed) std::filesystem::rename(temporary, m_options.link, failed);
+        if (failed) {
+            std::fprintf(stderr, "hvx5170-sim: cannot link %s: %s\n", m_options.link.c_str(),
+                         failed.message().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void Server::Unplug() {
+    m_pty.Close();
+    m_input.clear();
+    if (!m_options.link.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(m_options.link, ignored);
+    }
+}
+
+bool Server::WaitUntil(Clock::time_point until) {
+    while (!m_stopping) {
+        const auto now = Clock::now();
+        if (now >= until) return true;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - now);
+        if (left > std::chrono::milliseconds(2)) {
+            pollfd signal{m_signals, POLLIN, 0};
+            const int ms = static_cast<int>((left - std::chrono::milliseconds(1)).count() / 1000);
+            if (poll(&signal, 1, ms) > 0) m_stopping = true;
+        } else {
+            std::this_thread::sleep_until(until);
+        }
+    }
+    return false;
+}
+
+void Server::TakeInput() {
+    std::uint8_t chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(m_pty.master, chunk, sizeof chunk);
+        if (got <= 0) return;
+        const auto now = Clock::now();
+        // With pacing, the characters arrive one after another from when the
+        // line became free.
+        const auto from = std::max(now, m_input.empty() ? now : m_inputArrives);
+        m_inputArrives = from + m_charTime * got;
+        m_input.insert(m_input.end(), chunk, chunk + got);
+    }
+}
+
+void Server::HandleFrames() {
+    for (;;) {
+        auto stx = std::find(m_input.begin(), m_input.end(), std::uint8_t{0x02});
+        if (stx != m_input.begin()) {
+            Log(0, '>', std::vector<std::uint8_t>(m_input.begin(), stx), "dropped: no frame");
+            m_input.erase(m_input.begin(), stx);
+        }
+        const auto etx = std::find(m_input.begin(), m_input.end(), std::uint8_t{0x03});
+        if (etx == m_input.end()) {
+            if (m_input.size() > kMaxFrame) {
+                Log(0, '>', m_input, "dropped: no end of frame");
+                m_input.clear();
+            }
+            return;
+        }
+        std::vector<std::uint8_t> frame(m_input.begin(), etx + 1);
+        m_input.erase(m_input.begin(), etx + 1);
+        if (!WaitUntil(m_inputArrives - m_charTime * static_cast<long>(m_input.size()))) return;
+
+        const HvxSimReply reply = m_model.Handle(frame, NowMs());
+        Log(reply.requestNumber, '>', frame, "");
+        if (reply.hangUp) {
+            Log(reply.requestNumber, '<', {}, reply.note);
+            Unplug();
+            if (WaitUntil(Clock::now() + std::chrono::milliseconds(m_options.model.rebootMs)) &&
+                !Plug()) {
+                m_stopping = true;
+            }
+            return;
+        }
+        if (reply.bytes.empty()) {
+            Log(reply.requestNumber, '<', {}, reply.note.empty() ? "no reply" : reply.note);
+            continue;
+        }
+        if (!WaitUntil(Clock::now() + std::chrono::milliseconds(reply.delayMs))) return;
+        Log(reply.requestNumber, '<', reply.bytes, reply.note);
+        SendReply(reply.bytes);
+    }
+}
+
+void Server::SendReply(const std::vector<std::uint8_t>& bytes) {
+    const auto start = Clock::now();
+    const auto giveUp = start + std::chrono::seconds(1) + m_charTime * bytes.size();
+    std::size_t sent = 0;
+    while (sent < bytes.size() && !m_stopping) {
+        std::size_t due = bytes.size();
+        if (m_charTime.count() != 0) {
+            due = std::min<std::size_t>(
+                bytes.size(), static_cast<std::size_t>((Clock::now() - start) / m_charTime) + 1);
+        }
+        if (due > sent) {
+            const ssize_t written = ::write(m_pty.master, bytes.data() + sent, due - sent);
+            if (written > 0) sent += static_cast<std::size_t>(written);
+            if (written < 0 && errno != EAGAIN && errno != EINTR) return;
+        }
+        if (sent == bytes.size()) return;
+        if (Clock::now() > giveUp) {
+            Log(0, '<', {}, "reply cut: the line does not take it");
+            return;
+        }
+        if (m_charTime.count() != 0 && due >= sent) {
+            WaitUntil(start + m_charTime * (sent + 1));
+        } else {
+            pollfd out{m_pty.master, POLLOUT, 0};
+            poll(&out, 1, 10);
+        }
+    }
+}
+
+void Server::Log(std::uint32_t number, char direction, const std::vector<std::uint8_t>& bytes,
+                 const std::string& note) {
+    if (!m_log.is_open()) return;
+    char head[64];
+    std::snprintf(head, sizeof head, "%10.3f #%u %c", static_cast<double>(NowMs()) / 1000.0,
+                  number, direction);
+    std::string hex;
+    std::string text;
+    for (std::uint8_t byte : bytes) {
+        char two[4];
+        std::snprintf(two, sizeof two, " %02X", byte);
+        hex += two;
+        text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+    }
+    m_log << head << hex;
+    if (!bytes.empty()) m_log << "  |" << text << '|';
+    if (!note.empty()) m_log << "  (" << note << ')';
+    m_log << '\n';
+    m_log.flush();
+}
+
+int Server::Run() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    m_signals = signalfd(-1, &stops, SFD_CLOEXEC);
+    if (m_signals < 0) {
+        std::perror("hvx5170-sim: signalfd");
+        return 1;
+    }
+    if (!m_options.log.empty()) {
+        m_log.open(m_options.log, std::ios::app);
+        if (!m_log) {
+            std::fprintf(stderr, "hvx5170-sim: cannot write %s\n", m_options.log.c_str());
+            return 1;
+        }
+    }
+    if (!Plug()) {
+        Unplug();
+        return 1;
+    }
+    while (!m_stopping) {
+        pollfd fds[2] = {{m_signals, POLLIN, 0}, {m_pty.master, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+        if (fds[0].revents != 0) break;
+        if (fds[1].revents != 0) {
+            TakeInput();
+            HandleFrames();
+        }
+    }
+    Unplug();
+    ::close(m_signals);
+    return 0;
+}
+
+}  // namespace
+
+int HvxSimServe(HvxSimModel& model, const HvxSimProgramOptions& options) {
+    Server server(model, options);
+    return server.Run();
+}
