@@ -1,0 +1,116 @@
+// show and store: the dialog's connection check, panels and "Store in FLASH".
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "panels/panel_flows.h"
+#include "panels/panel_layout.h"
+#include "tools/ctl/ctl_args.h"
+#include "tools/ctl/ctl_commands.h"
+#include "tools/ctl/ctl_session.h"
+#include "tools/ctl/ctl_text.h"
+#include "tools/ctl/ctl_view.h"
+
+namespace {
+
+constexpr int kModeField = 1071;
+constexpr int kFlashWritesField = 1015;
+
+// The PANEL names, in the order of PanelLayouts() (the dialog's refresh order).
+constexpr std::array<std::string_view, 6> kPanelNames = {
+    "device", "config", "settings", "status", "statistics", "satellite"};
+
+// Device properties and configuration are read in both modes, the rest in
+// normal operation only.
+bool ModeAllowsPanel(int operatingMode, std::size_t panel) {
+    return operatingMode == MODE_NORMAL || (operatingMode == MODE_FIRMWARE_UPGRADE && panel < 2);
+}
+
+std::string_view WithoutLeadingBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+// "label text", or the label alone for an empty field.
+void PrintField(std::string_view label, const std::wstring& text) {
+    if (text.empty()) {
+        std::printf("%.*s\n", static_cast<int>(label.size()), label.data());
+    } else {
+        std::printf("%.*s %s\n", static_cast<int>(label.size()), label.data(), ToUtf8(text).c_str());
+    }
+}
+
+void PrintPanel(const PanelLayout& layout, const ConsoleView& view) {
+    const std::string_view caption = WithoutLeadingBlanks(layout.caption);
+    std::printf("%.*s\n", static_cast<int>(caption.size()), caption.data());
+    for (const PanelField& field : layout.fields) {
+        PrintField(field.label, view.Text(field.control));
+    }
+}
+
+}  // namespace
+
+int RunShow(Session& session, const Arguments& args) {
+    std::vector<bool> asked(kPanelNames.size(), args.empty());
+    for (const std::string& name : args) {
+        std::size_t panel = 0;
+        while (panel < kPanelNames.size() && kPanelNames[panel] != name) {
+            ++panel;
+        }
+        if (panel == kPanelNames.size()) {
+            return UsageError("unknown panel \"" + name +
+                                  "\" (device, config, settings, status, statistics, satellite)",
+                              "show");
+        }
+        asked[panel] = true;
+    }
+    if (!session.ChoosePort()) {
+        return kExitFailure;
+    }
+    CtlApp& app = session.App();
+    ConsoleView view(session.PortText());
+    app.m_view = &view;
+    view.SetReportedPanels(asked);
+    OpenSelectedPort(app, view, false);
+    if (app.m_operatingMode == MODE_PORT_FAILED && app.m_openErrno != 0) {
+        PrintError(ToUtf8(session.PortText()) + ": " + std::strerror(app.m_openErrno));
+    }
+
+    PrintField("Mode:", view.Text(kModeField));
+    const std::span<const PanelLayout> layouts = PanelLayouts();
+    for (std::size_t panel = 0; panel < layouts.size(); ++panel) {
+        if (asked[panel] && ModeAllowsPanel(app.m_operatingMode, panel)) {
+            PrintPanel(layouts[panel], view);
+        }
+    }
+    std::fflush(stdout);
+    app.m_view = nullptr;
+    const bool usable = app.m_operatingMode == MODE_NORMAL || app.m_operatingMode == MODE_FIRMWARE_UPGRADE;
+    return usable && view.ErrorCount() == 0 ? kExitOk : kExitFailure;
+}
+
+int RunStore(Session& session, const Arguments& args) {
+    if (!args.empty()) {
+        return UsageError("store takes no arguments", "store");
+    }
+    if (!session.ChoosePort() || !session.OpenPort()) {
+        return kExitFailure;
+    }
+    ConsoleView view(session.PortText());
+    // "Settings stored in FLASH memory" is the command's result.
+    view.SetStatusSink([](const std::wstring& text) {
+        if (!text.empty()) {
+            std::printf("%s\n", ToUtf8(text).c_str());
+        }
+    });
+    StoreInFlash(session.App(), view);
+    const std::wstring writes = view.Text(kFlashWritesField);
+    if (!writes.empty()) {
+        std::printf("%s\n", ToUtf8(writes).c_str());
+    }
+    std::fflush(stdout);
+    return view.ErrorCount() == 0 ? kExitOk : kExitFailure;
+}

@@ -1,0 +1,194 @@
+// ports, catalogue, get, get64, set: the module's settings one at a time.
+#include <cinttypes>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "protocol/hvx_handler.h"
+#include "tools/ctl/ctl_args.h"
+#include "tools/ctl/ctl_commands.h"
+#include "tools/ctl/ctl_session.h"
+#include "tools/ctl/ctl_text.h"
+#include "tools/ctl/ctl_view.h"
+
+namespace {
+
+constexpr std::uint32_t kStatisticsCategory = 0x92;
+
+struct SettingArgument {
+    std::uint32_t category = 0;
+    std::uint32_t setting = 0;
+    std::int32_t size = 0;
+    const char* name = "";
+};
+
+std::string Describe(const SettingArgument& s) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(0x%02" PRIX32 ", %" PRIu32 ")", s.category, s.setting);
+    return std::string(text) + " \"" + s.name + "\"";
+}
+
+std::string ByteCount(std::int32_t size) {
+    return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+}
+
+// CAT and SET as catalogued numbers; the problem in error otherwise.
+std::optional<SettingArgument> ParseSettingArgument(const std::string& categoryText,
+                                                    const std::string& settingText,
+                                                    std::string& error) {
+    const auto category = ParseNumber(categoryText);
+    if (!category || *category > UINT32_MAX) {
+        error = "\"" + categoryText + "\" is not a category number";
+        return std::nullopt;
+    }
+    const auto setting = ParseNumber(settingText);
+    if (!setting || *setting > UINT32_MAX) {
+        error = "\"" + settingText + "\" is not a setting number";
+        return std::nullopt;
+    }
+    SettingArgument s;
+    s.category = static_cast<std::uint32_t>(*category);
+    s.setting = static_cast<std::uint32_t>(*setting);
+    const HvxSettingInfo* info = HvxFindSetting(s.category, s.setting);
+    if (info == nullptr) {
+        char text[96];
+        std::snprintf(text, sizeof text, "unknown setting: category 0x%02" PRIX32 ", setting %" PRIu32,
+                      s.category, s.setting);
+        error = text;
+        return std::nullopt;
+    }
+    s.size = HvxSettingSize(s.category, s.setting);
+    s.name = info->name;
+    return s;
+}
+
+bool FitsInFourBytes(std::int32_t size) { return size >= 1 && size <= 4; }
+
+// A write after which the module restarts: nothing answers a read-back.
+bool RestartsModule(const SettingArgument& s) {
+    return (s.category == 0x03 && s.setting == 5) || (s.category == 0x85 && s.setting == 1);
+}
+
+int Failed(HvxResult code) {
+    PrintHandlerError(code);
+    return kExitFailure;
+}
+
+}  // namespace
+
+int RunPorts(Session& session, const Arguments& args) {
+    if (!args.empty()) {
+        return UsageError("ports takes no arguments", "ports");
+    }
+    session.App().EnumerateComPorts();
+    for (const std::wstring& name : session.App().m_portNames) {
+        std::printf("%s\n", ToUtf8(name).c_str());
+    }
+    return kExitOk;
+}
+
+int RunCatalogue(Session&, const Arguments& args) {
+    if (!args.empty()) {
+        return UsageError("catalogue takes no arguments", "catalogue");
+    }
+    for (const HvxSettingInfo& row : HvxSettingsCatalogue()) {
+        std::printf("0x%02" PRIX32 "\t%" PRIu32 "\t%" PRId32 "\t%" PRIu32 "\t%s\n", row.category,
+                    row.setting, HvxSettingSize(row.category, row.setting), row.factor, row.name);
+    }
+    return kExitOk;
+}
+
+int RunGet(Session& session, const Arguments& args) {
+    if (args.size() != 2) {
+        return UsageError("get takes CAT and SET", "get");
+    }
+    std::string error;
+    const auto s = ParseSettingArgument(args[0], args[1], error);
+    if (!s) {
+        return UsageError(error, "get");
+    }
+    if (!FitsInFourBytes(s->size)) {
+        return UsageError("setting " + Describe(*s) + " is " + ByteCount(s->size) +
+                              " wide; get reads settings of 1 to 4 bytes" +
+                              (s->category == kStatisticsCategory ? " (get64 reads it)" : ""),
+                          "get");
+    }
+    if (!session.ChoosePort() || !session.OpenPort()) {
+        return kExitFailure;
+    }
+    std::uint32_t value = 0;
+    if (const HvxResult result = HvxGetSetting(s->category, s->setting, &value); result != HVX_OK) {
+        return Failed(result);
+    }
+    std::printf("%" PRIu32 "\n", value);
+    return kExitOk;
+}
+
+int RunGet64(Session& session, const Arguments& args) {
+    if (args.size() != 1) {
+        return UsageError("get64 takes SET", "get64");
+    }
+    std::string error;
+    const auto s = ParseSettingArgument("0x92", args[0], error);
+    if (!s) {
+        return UsageError(error, "get64");
+    }
+    if (s->size < 1 || s->size > 8) {
+        return UsageError("setting " + Describe(*s) + " is " + ByteCount(s->size) +
+                              " wide; get64 reads settings of 1 to 8 bytes",
+                          "get64");
+    }
+    if (!session.ChoosePort() || !session.OpenPort()) {
+        return kExitFailure;
+    }
+    std::uint64_t value = 0;
+    if (const HvxResult result = HvxGetSetting64(s->setting, &value); result != HVX_OK) {
+        return Failed(result);
+    }
+    std::printf("%" PRIu64 "\n", value);
+    return kExitOk;
+}
+
+int RunSet(Session& session, const Arguments& args) {
+    if (args.size() != 3) {
+        return UsageError("set takes CAT, SET and VALUE", "set");
+    }
+    std::string error;
+    const auto s = ParseSettingArgument(args[0], args[1], error);
+    if (!s) {
+        return UsageError(error, "set");
+    }
+    if (!FitsInFourBytes(s->size)) {
+        return UsageError("setting " + Describe(*s) + " is " + ByteCount(s->size) +
+                              " wide; set writes settings of 1 to 4 bytes",
+                          "set");
+    }
+    const auto value = ParseNumber(args[2]);
+    if (!value) {
+        return UsageError("\"" + args[2] + "\" is not a number", "set");
+    }
+    if (*value >> (8 * s->size) != 0) {
+        return UsageError("value " + args[2] + " is too wide for setting " + Describe(*s) + " of " +
+                              ByteCount(s->size),
+                          "set");
+    }
+    if (!session.ChoosePort() || !session.OpenPort()) {
+        return kExitFailure;
+    }
+    // The engine takes the value's bits as a signed 32-bit number.
+    const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
+    const HvxResult written = HvxSetSetting(s->category, s->setting, bits);
+    if (RestartsModule(*s)) {
+        // "Reboot" is sent without waiting for a reply.
+        return written == HVX_OK || written == HVX_REPLY_IGNORED ? kExitOk : Failed(written);
+    }
+    if (written != HVX_OK) {
+        return Failed(written);
+    }
+    std::uint32_t readBack = 0;
+    if (const HvxResult result = HvxGetSetting(s->category, s->setting, &readBack); result != HVX_OK) {
+        return Failed(result);
+    }
+    std::printf("%" PRIu32 "\n", readBack);
+    return kExitOk;
+}

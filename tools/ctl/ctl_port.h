@@ -1,0 +1,21 @@
+// Which port the tool opens: --port, else the dialog program's stored
+// "ComPort", else the first port discovered.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The name given to OpenComPort for a port text: a text of exactly one digit
+// becomes "COM" and that digit, as the dialog's port box has it; any other
+// text is opened as it is.
+std::wstring PortNameToOpen(const std::wstring& text);
+
+// The dialog program's "ComPort" (group "Hvx5170Util" of the per-user profile
+// of "Quarnex"/"hvx5170util"); empty when absent.
+std::wstring StoredComPort();
+
+// The port text to use; empty when there is none at all.
+std::wstring ChoosePortText(const std::optional<std::wstring>& portOption,
+                            const std::wstring& stored,
+                            const std::vector<std::wstring>& discovered);

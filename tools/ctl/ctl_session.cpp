@@ -1,0 +1,58 @@
+#include "tools/ctl/ctl_session.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "display/connection_text.h"
+#include "tools/ctl/ctl_args.h"
+#include "tools/ctl/ctl_port.h"
+#include "tools/ctl/ctl_text.h"
+#include "tools/ctl/ctl_view.h"
+
+Session::Session(std::optional<std::wstring> portOption) : m_portOption(std::move(portOption)) {}
+
+bool Session::ChoosePort() {
+    std::wstring stored;
+    if (!m_portOption) {
+        stored = StoredComPort();
+        if (stored.empty()) {
+            m_app.EnumerateComPorts();
+        }
+    }
+    m_portText = ChoosePortText(m_portOption, stored, m_app.m_portNames);
+    if (m_portText.empty()) {
+        PrintError("no serial port found and no stored \"ComPort\"; name one with --port");
+        return false;
+    }
+    return true;
+}
+
+bool Session::OpenPort() {
+    const int result = m_app.OpenComPort(PortNameToOpen(m_portText));
+    if (result == 0) {
+        return true;
+    }
+    PrintStatusLine(OpenPortResultText(result));
+    if (m_app.m_openErrno != 0) {
+        PrintError(ToUtf8(m_portText) + ": " + std::strerror(m_app.m_openErrno));
+    }
+    m_app.CloseComPort();
+    return false;
+}
+
+void PrintError(std::string_view message) {
+    std::fprintf(stderr, "hvx5170ctl: %.*s\n", static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+}
+
+int UsageError(std::string_view message, std::string_view command) {
+    PrintError(message);
+    if (command.empty()) {
+        std::fprintf(stderr, "Try 'hvx5170ctl --help'.\n");
+    } else {
+        std::fprintf(stderr, "Try 'hvx5170ctl %.*s --help'.\n", static_cast<int>(command.size()),
+                     command.data());
+    }
+    return kExitUsage;
+}

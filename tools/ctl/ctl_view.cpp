@@ -1,0 +1,102 @@
+#include "tools/ctl/ctl_view.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "panels/panel_layout.h"
+#include "tools/ctl/ctl_args.h"
+#include "tools/ctl/ctl_text.h"
+
+ConsoleView::ConsoleView(std::wstring portText, std::string firmwareFile)
+    : m_portText(std::move(portText)), m_firmwareFile(std::move(firmwareFile)),
+      m_statusSink(PrintStatusLine) {}
+
+namespace {
+
+// The panel a field belongs to, by its place in PanelLayouts(); -1 for none.
+int PanelOfControl(int control) {
+    static const std::map<int, int> panels = [] {
+        std::map<int, int> map;
+        int index = 0;
+        for (const PanelLayout& layout : PanelLayouts()) {
+            for (const PanelField& field : layout.fields) {
+                map[field.control] = index;
+            }
+            ++index;
+        }
+        return map;
+    }();
+    const auto it = panels.find(control);
+    return it == panels.end() ? -1 : it->second;
+}
+
+}  // namespace
+
+void ConsoleView::SetValueText(int control, const std::wstring& text) {
+    m_texts[control] = text;
+    // Every panel read begins by emptying its fields, so a failure belongs to
+    // the panel written last.
+    if (const int panel = PanelOfControl(control); panel >= 0) {
+        m_currentPanel = panel;
+    }
+    if (control == kStatusField && m_statusSink) {
+        m_statusSink(text);
+    }
+}
+
+void ConsoleView::EnableField(int, bool) {}
+
+void ConsoleView::EnableButton(int, bool) {}
+
+std::int64_t ConsoleView::ReadNumber(int control) {
+    const auto value = ParseNumber(ToUtf8(Text(control)));
+    return value ? static_cast<std::int64_t>(*value) : 0;
+}
+
+std::wstring ConsoleView::FieldText(int control) { return Text(control); }
+
+void ConsoleView::ShowHandlerError(HvxResult code) {
+    if (m_currentPanel >= 0 && static_cast<std::size_t>(m_currentPanel) < m_reportedPanels.size() &&
+        !m_reportedPanels[static_cast<std::size_t>(m_currentPanel)]) {
+        return;
+    }
+    ++m_errorCount;
+    m_lastError = code;
+    PrintHandlerError(code);
+}
+
+void ConsoleView::Sleep(std::uint32_t milliseconds) { SleepForReboot(milliseconds); }
+
+std::wstring ConsoleView::Text(int control) const {
+    const auto it = m_texts.find(control);
+    return it == m_texts.end() ? std::wstring() : it->second;
+}
+
+void PrintStatusLine(const std::wstring& text) {
+    if (text.empty()) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
+    std::fflush(stderr);
+}
+
+void PrintHandlerError(HvxResult code) {
+    std::fprintf(stderr, "HvxHandler error code: %s\n", HvxResultName(code));
+    std::fflush(stderr);
+}
+
+std::uint32_t RebootWaitMs(std::uint32_t milliseconds) {
+    // Only the tests set this: a simulated module restarts in a fraction of
+    // the time a real one needs.
+    if (const char* text = std::getenv("HVX5170CTL_TEST_REBOOT_WAIT_MS")) {
+        if (const auto value = ParseNumber(text); value && *value < milliseconds) {
+            return static_cast<std::uint32_t>(*value);
+        }
+    }
+    return milliseconds;
+}
+
+void SleepForReboot(std::uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(RebootWaitMs(milliseconds)));
+}

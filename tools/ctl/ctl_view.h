@@ -1,0 +1,72 @@
+// The panel flows' view for the command line: every text is kept per control,
+// status texts go to stderr as they come, the error box becomes a line on
+// stderr naming the result code.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "panels/panel_view.h"
+
+class ConsoleView : public PanelView {
+public:
+    static constexpr int kStatusField = 1001;
+
+    // What becomes of each status text; by default a line on stderr.
+    using StatusSink = std::function<void(const std::wstring&)>;
+
+    explicit ConsoleView(std::wstring portText = {}, std::string firmwareFile = {});
+
+    void SetValueText(int control, const std::wstring& text) override;
+    void EnableField(int control, bool enable) override;
+    void EnableButton(int control, bool enable) override;
+    std::int64_t ReadNumber(int control) override;
+    std::wstring FieldText(int control) override;
+    void PumpPendingMessages() override {}
+    void ShowHandlerError(HvxResult code) override;
+    std::wstring PortBoxText() override { return m_portText; }
+    void StorePortName(const std::wstring&) override {}   // --port is never stored
+    std::string ChooseFirmwareFile() override { return m_firmwareFile; }
+    void Sleep(std::uint32_t milliseconds) override;
+
+    void SetStatusSink(StatusSink sink) { m_statusSink = std::move(sink); }
+
+    // Only the panels marked here (by their place in PanelLayouts()) report
+    // the failures of their reads; a refresh reads every panel, but show may
+    // have been asked for some of them only. All panels report by default.
+    void SetReportedPanels(std::vector<bool> reported) { m_reportedPanels = std::move(reported); }
+
+    // The last text each control was given; empty when it was given none.
+    std::wstring Text(int control) const;
+    // Clears the texts; the error count stays.
+    void ClearTexts() { m_texts.clear(); }
+
+    int ErrorCount() const { return m_errorCount; }
+    std::optional<HvxResult> LastError() const { return m_lastError; }
+
+private:
+    std::wstring m_portText;
+    std::string m_firmwareFile;
+    std::map<int, std::wstring> m_texts;
+    StatusSink m_statusSink;
+    int m_currentPanel = -1;           // the panel whose field was written last
+    std::vector<bool> m_reportedPanels;
+    int m_errorCount = 0;
+    std::optional<HvxResult> m_lastError;
+};
+
+// Writes a status text as one line on stderr; empty texts (a cleared field)
+// are left out.
+void PrintStatusLine(const std::wstring& text);
+// The error box as one line on stderr: "HvxHandler error code: HVX_E_TIME_OUT".
+void PrintHandlerError(HvxResult code);
+
+// The module's reboot waits, as the program has them; tests may shorten every
+// one of them through HVX5170CTL_TEST_REBOOT_WAIT_MS.
+std::uint32_t RebootWaitMs(std::uint32_t milliseconds);
+void SleepForReboot(std::uint32_t milliseconds);
