@@ -2,6 +2,7 @@
 // file field's shortened path and the display form of a file-system path.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "display/firmware_text.h"
@@ -13,6 +14,8 @@ struct PhaseCase {
     std::int32_t progress;
     const wchar_t* text;
 };
+
+void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.phase << ", " << c.progress; }
 
 class ProgressTextTest : public ::testing::TestWithParam<PhaseCase> {};
 
@@ -40,6 +43,8 @@ struct CompactCase {
     std::wstring path;
     std::wstring shown;
 };
+
+void PrintTo(const CompactCase& c, std::ostream* os) { *os << c.name; }
 
 std::string CaseName(const ::testing::TestParamInfo<CompactCase>& info) { return info.param.name; }
 
@@ -83,6 +88,8 @@ struct PathTextCase {
     std::string bytes;
     std::wstring text;
 };
+
+void PrintTo(const PathTextCase& c, std::ostream* os) { *os << c.name; }
 
 std::string PathTextName(const ::testing::TestParamInfo<PathTextCase>& info) { return info.param.name; }
 
