@@ -1,0 +1,1 @@
+hvx_fuzzer(fuzz_reply fuzz_reply.cpp hvx_protocol)
