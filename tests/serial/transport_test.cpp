@@ -1,0 +1,198 @@
+// Sending and receiving over a real pseudo-terminal, the test playing the module.
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "serial/hvx_app_core.h"
+#include "tests/serial/pty_peer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Longer than the CTest time-out of these tests: a receive that waits out such
+// a deadline instead of ending when it should fails the test.
+constexpr std::uint32_t kDeadlineBeyondTestTimeout = 600'000;
+
+// A 19-character reply, as to a read of a 4-byte setting.
+const Bytes kReply = BytesOf("\x02" "600105R00001432F8\x03");
+
+Bytes Pattern(std::size_t count) {
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>('A' + i % 26);
+    return bytes;
+}
+
+class PortFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(app.OpenComPort(peer.slaveName()), 0) << strerror(app.m_openErrno);
+    }
+    // Puts bytes from the module into the port's input before the test reads.
+    void Deliver(const Bytes& bytes) {
+        if (bytes.empty()) return;
+        peer.Write(bytes);
+        WaitForPendingInput(app.m_comHandle, static_cast<int>(bytes.size()));
+    }
+    HvxResult Receive(Bytes& buffer, std::uint32_t* received, std::uint32_t timeoutMs) {
+        return ComPortReceive(&app, 0x60, buffer.data(), static_cast<std::uint32_t>(buffer.size()),
+                              received, timeoutMs);
+    }
+    PtyPeer peer;
+    Hvx5170UtilAppCore app;
+};
+
+struct ReceiveCase {
+    const char* label;
+    std::size_t arrived;   // bytes waiting before the call
+    std::uint32_t asked;
+    std::uint32_t timeoutMs;
+    HvxResult expectedResult;
+    std::uint32_t expectedReceived;
+};
+
+void PrintTo(const ReceiveCase& c, std::ostream* out) { *out << c.label; }
+
+class ReceiveTest : public PortFixture, public ::testing::WithParamInterface<ReceiveCase> {};
+
+TEST_P(ReceiveTest, GivesResultCountAndBytes) {
+    const ReceiveCase& c = GetParam();
+    const Bytes sent = Pattern(c.arrived);
+    Deliver(sent);
+
+    Bytes buffer(c.asked, 0xEE);
+    std::uint32_t received = 12345;
+    const auto start = Clock::now();
+    EXPECT_EQ(Receive(buffer, &received, c.timeoutMs), c.expectedResult);
+    const auto waited = Clock::now() - start;
+
+    EXPECT_EQ(received, c.expectedReceived);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + received),
+              Bytes(sent.begin(), sent.begin() + received));
+    if (c.expectedResult != HVX_OK) {
+        EXPECT_GE(waited, std::chrono::milliseconds(c.timeoutMs));
+    }
+
+    // Bytes beyond those asked for stay for the next call.
+    Bytes rest(64);
+    std::uint32_t restReceived = 0;
+    Receive(rest, &restReceived, 0);
+    EXPECT_EQ(restReceived, c.arrived - received);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReceiveTest,
+    ::testing::Values(
+        ReceiveCase{"AllAtOnce", 19, 19, kDeadlineBeyondTestTimeout, HVX_OK, 19},
+        ReceiveCase{"MoreThanAsked", 25, 19, kDeadlineBeyondTestTimeout, HVX_OK, 19},
+        ReceiveCase{"SomeByTheDeadline", 11, 19, 300, HVX_E_TIME_OUT, 11},
+        ReceiveCase{"NoneByTheDeadline", 0, 19, 300, HVX_E_RX_FAILED, 0},
+        ReceiveCase{"TimeoutZeroAll", 19, 19, 0, HVX_OK, 19},
+        ReceiveCase{"TimeoutZeroSome", 5, 19, 0, HVX_E_TIME_OUT, 5},
+        ReceiveCase{"TimeoutZeroNone", 0, 19, 0, HVX_E_RX_FAILED, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PortFixture, ReceiveCollectsAReplySplitOverSeveralWrites) {
+    const Bytes first(kReply.begin(), kReply.begin() + 7);
+    const Bytes second(kReply.begin() + 7, kReply.begin() + 15);
+    const Bytes third(kReply.begin() + 15, kReply.end());
+    Deliver(first);
+    std::thread module([&] {
+        WaitUntilInputTaken(app.m_comHandle);   // the first part has been read
+        peer.Write(second);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        peer.Write(third);
+    });
+    Bytes buffer(kReply.size());
+    std::uint32_t received = 0;
+    EXPECT_EQ(Receive(buffer, &received, kDeadlineBeyondTestTimeout), HVX_OK);
+    module.join();
+    EXPECT_EQ(received, kReply.size());
+    EXPECT_EQ(buffer, kReply);
+}
+
+struct HangUpCase {
+    const char* label;
+    std::size_t arrivedBefore;
+    HvxResult expectedResult;
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* out) { *out << c.label; }
+
+class HangUpTest : public PortFixture, public ::testing::WithParamInterface<HangUpCase> {};
+
+// An unplugged adapter hangs the line up; the wait ends then, with what came.
+TEST_P(HangUpTest, EndsTheWaitWithWhatArrived) {
+    const HangUpCase& c = GetParam();
+    const Bytes part(kReply.begin(), kReply.begin() + static_cast<long>(c.arrivedBefore));
+    Deliver(part);
+    std::thread module([&] {
+        WaitUntilInputTaken(app.m_comHandle);
+        peer.HangUp();
+    });
+    Bytes buffer(kReply.size());
+    std::uint32_t received = 0;
+    EXPECT_EQ(Receive(buffer, &received, kDeadlineBeyondTestTimeout), c.expectedResult);
+    module.join();
+    EXPECT_EQ(received, part.size());
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + received), part);
+}
+
+INSTANTIATE_TEST_SUITE_P(MidReply, HangUpTest,
+                         ::testing::Values(HangUpCase{"AfterElevenBytes", 11, HVX_E_TIME_OUT},
+                                           HangUpCase{"BeforeAnyByte", 0, HVX_E_RX_FAILED}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PortFixture, SendDiscardsStaleInputBeforeTheRequest) {
+    Deliver(BytesOf("late reply to the last request"));
+    const Bytes request = BytesOf("\x02" "600105r62\x03");
+    ASSERT_EQ(ComPortSend(&app, 0x60, request.data(), static_cast<std::uint32_t>(request.size())),
+              HVX_OK);
+    EXPECT_EQ(peer.Read(request.size()), request);
+
+    Deliver(kReply);
+    Bytes buffer(kReply.size());
+    std::uint32_t received = 0;
+    EXPECT_EQ(Receive(buffer, &received, kDeadlineBeyondTestTimeout), HVX_OK);
+    EXPECT_EQ(buffer, kReply);
+}
+
+// Output held back (as by flow control) never drains: the send must give up.
+TEST_F(PortFixture, SendThatCannotGoOutInTimeFails) {
+    ASSERT_EQ(tcflow(app.m_comHandle, TCOOFF), 0);
+    const Bytes request = BytesOf("\x02" "600105r62\x03");
+    const auto start = Clock::now();
+    EXPECT_EQ(ComPortSend(&app, 0x60, request.data(), static_cast<std::uint32_t>(request.size())),
+              HVX_E_TX_FAILED);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(10 * request.size() + 1));
+}
+
+class ClosedPortSend : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ClosedPortSend, FailsWithoutAPort) {
+    const bool openedBefore = GetParam();
+    PtyPeer peer;
+    Hvx5170UtilAppCore app;
+    if (openedBefore) {
+        ASSERT_EQ(app.OpenComPort(peer.slaveName()), 0);
+        app.CloseComPort();
+    }
+    const Bytes request = BytesOf("\x02" "600105r62\x03");
+    EXPECT_EQ(ComPortSend(&app, 0x60, request.data(), static_cast<std::uint32_t>(request.size())),
+              HVX_E_TX_FAILED);
+}
+
+INSTANTIATE_TEST_SUITE_P(NeverOrNoLonger, ClosedPortSend, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Closed" : "NeverOpened"; });
+
+TEST(ComPortDelay, LastsAtLeastWhatItIsAsked) {
+    const auto start = Clock::now();
+    EXPECT_EQ(ComPortDelay(nullptr, 25), 0);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(25));
+}
+
+}  // namespace
