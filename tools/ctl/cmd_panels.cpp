@@ -10,6 +10,7 @@
 #include "panels/panel_layout.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
+#include "tools/ctl/ctl_port.h"
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_text.h"
 #include "tools/ctl/ctl_view.h"
@@ -76,7 +77,7 @@ int RunShow(Session& session, const Arguments& args) {
     view.SetReportedPanels(asked);
     OpenSelectedPort(app, view, false);
     if (app.m_operatingMode == MODE_PORT_FAILED && app.m_openErrno != 0) {
-        PrintError(ToUtf8(session.PortText()) + ": " + std::strerror(app.m_openErrno));
+        PrintError(ToUtf8(PortNameToOpen(session.PortText())) + ": " + std::strerror(app.m_openErrno));
     }
 
     PrintField("Mode:", view.Text(kModeField));

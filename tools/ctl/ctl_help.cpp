@@ -15,7 +15,7 @@ Port: --port PORT opens PORT: a name without "/" is taken under /dev/
 ("ttyUSB0" is /dev/ttyUSB0), a path as given, and a single digit N as COMN.
 Without --port the port last chosen in hvx5170util is used ("ComPort" of its
 settings), else the first serial port found (see "ports"). --port is not
-remembered.
+remembered. Example: hvx5170ctl --port ttyUSB0 show
 
 Numbers are decimal (144) or hexadecimal with "0x" (0x90).
 
@@ -35,7 +35,7 @@ Commands:
   show [PANEL...]            check the connection and show the panels as
                              the dialog does: device, config, settings,
                              status, statistics, satellite
-                               hvx5170ctl --port ttyUSB0 show status
+                               hvx5170ctl show status
   store                      store all settings in the module's flash
                                hvx5170ctl store
   upgrade FILE               upload a firmware file to the module
@@ -98,7 +98,7 @@ prints its value as an unsigned decimal number. The bit-error ratios (settings
 
 Example: BER post-LDPC
   $ hvx5170ctl get64 11
-  1844674407370955
+  1073741824
 )";
 
 constexpr std::string_view kSet = R"(Usage: hvx5170ctl [--port PORT] set CAT SET VALUE
@@ -171,7 +171,7 @@ per change. "Firmware uploaded" ends a successful upgrade. Do not switch the
 module off meanwhile.
 
 Example:
-  $ hvx5170ctl --port ttyUSB0 upgrade hvx5130_v14.hvx
+  $ hvx5170ctl upgrade hvx5130_v14.hvx
   ...
   Firmware uploaded
   Firmware version: v14

@@ -29,13 +29,14 @@ bool Session::ChoosePort() {
 }
 
 bool Session::OpenPort() {
-    const int result = m_app.OpenComPort(PortNameToOpen(m_portText));
+    const std::wstring name = PortNameToOpen(m_portText);
+    const int result = m_app.OpenComPort(name);
     if (result == 0) {
         return true;
     }
     PrintStatusLine(OpenPortResultText(result));
     if (m_app.m_openErrno != 0) {
-        PrintError(ToUtf8(m_portText) + ": " + std::strerror(m_app.m_openErrno));
+        PrintError(ToUtf8(name) + ": " + std::strerror(m_app.m_openErrno));
     }
     m_app.CloseComPort();
     return false;

@@ -1,0 +1,105 @@
+// monitor: text lines, CSV rows, failed reads, Ctrl-C.
+#include <signal.h>
+
+#include <regex>
+
+#include "tests/ctl/ctl_fixture.h"
+
+namespace {
+
+const std::regex kUtcTime(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)");
+
+TEST_F(CtlTest, MonitorTextLinesShowTheValuesAsTheDialogDoes) {
+    Simulator sim(Dir());
+    const ProcessResult r = Ctl(sim, {"monitor", "--count", "2", "--interval", "10"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> fields = Split(line, '\t');
+        ASSERT_EQ(fields.size(), 12u) << line;
+        EXPECT_TRUE(std::regex_match(fields[0], kUtcTime)) << fields[0];
+        const std::vector<std::string> values(fields.begin() + 1, fields.end());
+        const std::vector<std::string> expected = {
+            "TRUE",   "DVB-S2 8PSK", "3/4",    "-35.20dBmV", "12.30dB",  "11.80dB",
+            "12.10dB", "8.60dB",     "4.20dB", "5.82e-11",   "0.00e+00"};
+        EXPECT_EQ(values, expected);
+    }
+}
+
+TEST_F(CtlTest, MonitorCsvParsesWithItsHeader) {
+    Simulator sim(Dir());
+    const ProcessResult r = Ctl(sim, {"monitor", "--count", "3", "--csv", "--interval", "10"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    const std::vector<std::string> header = Split(lines[0], ',');
+    const std::vector<std::string> columns = {
+        "time",   "lock",     "modulation", "code_rate",      "power_level_dbmv",
+        "snr_db", "mer_db",   "es_n0_db",   "eb_n0_db",       "link_margin_db",
+        "ber_post_ldpc", "ber_post_bch", "error"};
+    EXPECT_EQ(header, columns);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> row = Split(lines[i], ',');
+        ASSERT_EQ(row.size(), header.size()) << lines[i];
+        EXPECT_TRUE(std::regex_match(row[0], kUtcTime)) << row[0];
+        const std::vector<std::string> values(row.begin() + 1, row.end());
+        const std::vector<std::string> expected = {"1",   "3",   "3",   "-35.2",     "12.3",      "11.8",
+                                                   "12.1", "8.6", "4.2", "5.821e-11", "0.000e+00", ""};
+        EXPECT_EQ(values, expected);
+    }
+}
+
+// A failed read ends its reading: later values stay empty, the code is named,
+// the next reading starts afresh, and the run exits 1.
+TEST_F(CtlTest, MonitorNamesAFailedReadAndGoesOn) {
+    Simulator sim(Dir(), {"--fault", "no-reply@3"});   // the code rate of the first reading
+    const ProcessResult r = Ctl(sim, {"monitor", "--count", "2", "--csv", "--interval", "10"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "HvxHandler error code: HVX_E_RX_FAILED\n");
+    const std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    const std::vector<std::string> failed = Split(lines[1], ',');
+    const std::vector<std::string> expected = {"1", "3", "", "", "", "", "", "", "", "", "",
+                                               "HVX_E_RX_FAILED"};
+    EXPECT_EQ(std::vector<std::string>(failed.begin() + 1, failed.end()), expected);
+    EXPECT_EQ(Split(lines[2], ',').back(), "");
+    EXPECT_EQ(Split(lines[2], ',')[3], "3");
+}
+
+TEST_F(CtlTest, MonitorMarkersAreEmptyCsvFieldsAndDialogTextsInLines) {
+    // No lock: the module reports no values for the signal figures.
+    Simulator sim(Dir());
+    ASSERT_EQ(Ctl(sim, {"set", "0x90", "9", "0"}).exitCode, 0);   // LNB off
+    const ProcessResult csv = Ctl(sim, {"monitor", "--count", "1", "--csv"});
+    const ProcessResult text = Ctl(sim, {"monitor", "--count", "1"});
+    ASSERT_EQ(csv.exitCode, 0);
+    ASSERT_EQ(text.exitCode, 0);
+    const std::vector<std::string> row = Split(SplitLines(csv.out).at(1), ',');
+    const std::vector<std::string> line = Split(SplitLines(text.out).at(0), '\t');
+    ASSERT_EQ(row.size(), 13u);
+    ASSERT_EQ(line.size(), 12u);
+    EXPECT_EQ(row[1], "0");
+    EXPECT_EQ(line[1], "FALSE");
+    // Wherever the line shows a marker the row is empty, and only there.
+    for (std::size_t i = 4; i < 12; ++i) {
+        const bool marker = line[i] == "-" || line[i] == "N/A";
+        EXPECT_EQ(row[i].empty(), marker) << "column " << i << ": " << line[i] << " / " << row[i];
+    }
+}
+
+TEST_F(CtlTest, MonitorEndsWithZeroOnCtrlC) {
+    Simulator sim(Dir());
+    ChildProcess monitor(CtlCommand({"--port", sim.Link(), "monitor", "--interval", "50"}),
+                         CtlEnvironment(ConfigHome()));
+    EXPECT_FALSE(monitor.ReadLine().empty());
+    EXPECT_FALSE(monitor.ReadLine().empty());
+    monitor.Signal(SIGINT);
+    const ProcessResult r = monitor.Finish();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string& line : SplitLines(r.out)) {
+        EXPECT_EQ(Split(line, '\t').size(), 12u) << "no reading cut short: " << line;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+// ports, catalogue, get, get64, set, the exit statuses and the port choice.
+#include <fstream>
+#include <regex>
+
+#include "tests/ctl/ctl_fixture.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST_F(CtlTest, GetReadsTheDefaultsAsUnsignedDecimals) {
+    Simulator sim(Dir());
+    struct Case {
+        Args args;
+        const char* value;
+    };
+    const Case cases[] = {
+        {{"get", "0x01", "5"}, "5170\n"},
+        {{"get", "1", "0x03"}, "123\n"},
+        {{"get", "0x01", "4"}, "4012345\n"},
+        {{"get", "0x92", "1"}, "4294966944\n"},   // -35.2 dBmV in tenths, as 32 unsigned bits
+        {{"get64", "11"}, "1073741824\n"},
+        {{"get64", "1"}, "4294966944\n"},         // a 4-byte statistic, zero-extended
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Ctl(sim, c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.args[0] << " " << c.args[1] << "\n" << r.err;
+        EXPECT_EQ(r.out, c.value) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(CtlTest, SetPrintsTheReadBack) {
+    Simulator sim(Dir());
+    struct Case {
+        Args args;
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {{"set", "0x90", "10", "3"}, "3\n"},
+        {{"set", "0x90", "3", "0x138800"}, "1280000\n"},
+        {{"set", "0x02", "3", "1"}, "1\n"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Ctl(sim, c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.args[2] << "\n" << r.err;
+        EXPECT_EQ(r.out, c.readBack);
+        const ProcessResult get = Ctl(sim, {"get", c.args[1], c.args[2]});
+        EXPECT_EQ(get.out, c.readBack);
+    }
+}
+
+// After "Reboot" and "Mode" the module restarts: a read-back would time out.
+TEST_F(CtlTest, WritesThatRestartTheModuleAreNotReadBack) {
+    struct Case {
+        Args args;
+        const char* frame;   // the write's text in the log
+    };
+    const Case cases[] = {
+        {{"set", "3", "5", "1"}, "600305w01"},
+        {{"set", "0x85", "1", "1"}, "608501w000001"},
+    };
+    for (const Case& c : cases) {
+        const auto dir = Dir() / c.frame;
+        std::filesystem::create_directory(dir);
+        Simulator sim(dir);
+        const ProcessResult r = Ctl(sim, c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.frame << "\n" << r.err;
+        EXPECT_EQ(r.out, "");
+        // Once the module answers again after its restart, the write is surely in the log.
+        bool answered = false;
+        for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+            answered = Ctl(sim, {"get", "1", "5"}).out == "5170\n";
+        }
+        EXPECT_TRUE(answered);
+        const std::vector<std::string> requests = sim.Requests();
+        ASSERT_GE(requests.size(), 2u) << sim.Log();
+        EXPECT_NE(requests.front().find(c.frame), std::string::npos) << sim.Log();
+        for (std::size_t i = 1; i < requests.size(); ++i) {
+            EXPECT_NE(requests[i].find("|.600105r"), std::string::npos)
+                << "only the type is read afterwards:\n" << sim.Log();
+        }
+    }
+}
+
+// Usage errors are found before the port is opened: the module sees nothing.
+TEST_F(CtlTest, UsageErrorsSendNothingAndExitTwo) {
+    Simulator sim(Dir());
+    struct Case {
+        Args args;
+        const char* named;   // on stderr
+    };
+    const Case cases[] = {
+        {{"get", "1", "99"}, "unknown setting"},
+        {{"get", "0x82", "2"}, "unknown setting"},
+        {{"get", "0x1G", "5"}, "is not a category number"},
+        {{"get", "1", "-5"}, "is not a setting number"},
+        {{"get", "1", " 5"}, "is not a setting number"},
+        {{"get", "1"}, "get takes CAT and SET"},
+        {{"get", "0x03", "6"}, "6 bytes"},
+        {{"get", "0x92", "7"}, "get64"},
+        {{"get64", "15"}, "unknown setting"},
+        {{"set", "0x90", "10", "256"}, "too wide"},
+        {{"set", "0x90", "10", "0x100"}, "too wide"},
+        {{"set", "0x80", "7", "65536"}, "too wide"},
+        {{"set", "0x01", "13", "4294967296"}, "too wide"},
+        {{"set", "0x90", "10", "-1"}, "is not a number"},
+        {{"set", "0x90", "10", "2x"}, "is not a number"},
+        {{"set", "0x90", "10", "0x"}, "is not a number"},
+        {{"set", "0x90", "10", "99999999999999999999"}, "is not a number"},
+        {{"show", "tuner"}, "unknown panel"},
+        {{"monitor", "--interval", "fast"}, "--interval"},
+        {{"monitor", "--count", "0"}, "--count"},
+        {{"store", "now"}, "store takes no arguments"},
+        {{"upgrade"}, "upgrade takes FILE"},
+        {{"frobnicate"}, "unknown command"},
+        {{"--speed", "9600", "get", "1", "5"}, "unknown option"},
+        {{}, "no command"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Ctl(sim, c.args);
+        const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(r.exitCode, 2) << shown << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << shown << "\n" << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(sim.Requests().empty()) << sim.Log();
+}
+
+// The widest value that fits is sent; the width check is the setting's size.
+TEST_F(CtlTest, ValuesThatFitAreSent) {
+    Simulator sim(Dir());
+    const Args cases[] = {
+        {"set", "0x90", "12", "255"},          // 1 byte
+        {"set", "0x80", "7", "65535"},         // 2 bytes
+        {"set", "0x90", "3", "0xFFFFFFFF"},    // 4 bytes
+    };
+    for (const Args& args : cases) {
+        const std::size_t before = sim.Requests().size();
+        const ProcessResult r = Ctl(sim, args);
+        EXPECT_NE(r.exitCode, 2) << args[1] << " " << args[2] << "\n" << r.err;
+        EXPECT_GT(sim.Requests().size(), before) << args[1] << " " << args[2];
+    }
+}
+
+TEST_F(CtlTest, FailuresOfTheLineOrModuleExitOneNamingTheCode) {
+    struct Case {
+        Args simOptions;
+        Args args;
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"--fault", "no-reply@1"}, {"get", "1", "5"}, "HvxHandler error code: HVX_E_RX_FAILED\n"},
+        {{"--fault", "checksum@1"}, {"get", "1", "5"},
+         "HvxHandler error code: HVX_E_INCORRECT_CHECKSUM\n"},
+        {{"--fault", "busy@1"}, {"get64", "12"}, "HvxHandler error code: HVX_E_BUSY_REPLY\n"},
+        {{"--fault", "error@1"}, {"set", "0x90", "10", "1"},
+         "HvxHandler error code: HVX_E_ERROR_REPLY\n"},
+        // the write went through, its read-back did not
+        {{"--fault", "no-reply@2"}, {"set", "0x90", "10", "1"},
+         "HvxHandler error code: HVX_E_RX_FAILED\n"},
+        {{"--mode", "1"}, {"get", "0x91", "1"}, "HvxHandler error code: HVX_E_ERROR_REPLY\n"},
+    };
+    for (const Case& c : cases) {
+        Simulator sim(Dir(), c.simOptions);
+        const ProcessResult r = Ctl(sim, c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.simOptions[1];
+        EXPECT_EQ(r.err, c.named) << c.simOptions[1];
+        EXPECT_EQ(r.out, "") << c.simOptions[1];
+    }
+}
+
+TEST_F(CtlTest, PortsThatDoNotOpenExitOneWithTheStatusText) {
+    std::ofstream(Dir() / "plain-file") << "not a serial line";
+    struct Case {
+        std::string port;
+        const char* named;   // the port as opened
+    };
+    const Case cases[] = {
+        {(Dir() / "missing").string(), "missing: No such file"},
+        {(Dir() / "plain-file").string(), "plain-file: "},
+        {"/dev/tty", "/dev/tty: "},
+        {"7", "COM7: "},   // one digit names a COM port
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = RunCtl({"--port", c.port, "get", "1", "5"}, ConfigHome());
+        EXPECT_EQ(r.exitCode, 1) << c.port;
+        EXPECT_EQ(r.err.rfind("Can't open COM port\n", 0), 0u) << c.port << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    }
+}
+
+// Without --port the dialog program's stored "ComPort" is used; --port wins
+// over it and is not stored.
+TEST_F(CtlTest, StoredComPortIsTheDefaultAndPortOptionIsNotStored) {
+    Simulator sim(Dir());
+    const auto profile = ConfigHome() / "Quarnex" / "hvx5170util.conf";
+    std::filesystem::create_directories(profile.parent_path());
+    const std::string stored = "[Hvx5170Util]\nComPort=" + sim.Link() + "\n";
+    std::ofstream(profile) << stored;
+
+    ProcessResult r = CtlWithoutPort({"get", "1", "5"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "5170\n");
+
+    r = RunCtl({"--port", (Dir() / "missing").string(), "get", "1", "5"}, ConfigHome());
+    EXPECT_EQ(r.exitCode, 1);
+    std::ifstream in(profile);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, stored);
+}
+
+TEST_F(CtlTest, CatalogueListsEverySettingTabSeparated) {
+    const ProcessResult r = CtlWithoutPort({"catalogue"});
+    EXPECT_EQ(r.exitCode, 0);
+    const std::vector<std::string> rows = SplitLines(r.out);
+    EXPECT_EQ(rows.size(), 174u);
+    for (const std::string& row : rows) {
+        EXPECT_TRUE(std::regex_match(row, std::regex("0x[0-9A-F]{2}\t[0-9]+\t(1|2|4|6|8|16)\t[0-9]+\t.+")))
+            << row;
+    }
+    const char* expected[] = {
+        "0x01\t0\t1\t1\tAll settings in this category (RO)",
+        "0x01\t13\t4\t10\tRF level calibration",
+        "0x03\t14\t4\t4\tTx count",
+        "0x90\t10\t1\t1\tLNB voltage",
+        "0x92\t1\t4\t10\tRF power level",
+        "0x92\t7\t8\t1\tBER pre-Viterbi",
+    };
+    for (const char* row : expected) {
+        EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row;
+    }
+}
+
+TEST_F(CtlTest, PortsListsOneNamePerLine) {
+    const ProcessResult r = CtlWithoutPort({"ports"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const std::string& name : SplitLines(r.out)) {
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(name.find('/'), std::string::npos) << name;
+    }
+}
+
+TEST_F(CtlTest, HelpDescribesEveryCommandWithAnExample) {
+    const ProcessResult overview = CtlWithoutPort({"--help"});
+    EXPECT_EQ(overview.exitCode, 0);
+    const char* commands[] = {"ports", "catalogue", "get", "get64", "set",
+                              "show",  "store",     "upgrade", "monitor"};
+    for (const char* command : commands) {
+        EXPECT_NE(overview.out.find(std::string("hvx5170ctl ") + command), std::string::npos)
+            << command << " has no example in --help";
+        const ProcessResult help = CtlWithoutPort({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << command;
+        EXPECT_EQ(help.out.rfind("Usage: hvx5170ctl", 0), 0u) << command;
+        EXPECT_NE(help.out.find(std::string("$ hvx5170ctl ") + command), std::string::npos)
+            << command << " --help has no example";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// upgrade of each module family against the simulator, image compared.
+#include <fstream>
+#include <random>
+
+#include "tests/ctl/ctl_fixture.h"
+
+namespace {
+
+std::string WriteFirmware(const std::filesystem::path& path, std::size_t size) {
+    std::mt19937 random(static_cast<unsigned>(size));
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random() & 0xFF);
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    return bytes;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct UpgradeCase {
+    const char* name;
+    std::vector<std::string> simOptions;
+    const char* versionLine;   // on stdout after a restart by the procedure; empty for none
+    bool rebootWait;           // "Rebooting HVX" before "Firmware uploaded"
+};
+
+void PrintTo(const UpgradeCase& c, std::ostream* os) { *os << c.name; }
+
+class CtlUpgradeTest : public CtlTest, public ::testing::WithParamInterface<UpgradeCase> {};
+
+TEST_P(CtlUpgradeTest, UploadsTheImageIntact) {
+    const UpgradeCase& c = GetParam();
+    std::vector<std::string> options = c.simOptions;
+    options.insert(options.end(), {"--image-out", (Dir() / "received").string()});
+    Simulator sim(Dir(), options);
+    const std::string image = WriteFirmware(Dir() / "image.hvx", 5000);
+
+    const ProcessResult r = Ctl(sim, {"upgrade", (Dir() / "image.hvx").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(Dir() / "received"), image);
+    EXPECT_EQ(r.out, c.versionLine);
+
+    const std::vector<std::string> status = SplitLines(r.err);
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(status.back(), "Firmware uploaded");
+    // Not on a terminal: the dialog's progress texts, one per change.
+    for (std::size_t i = 1; i < status.size(); ++i) {
+        EXPECT_NE(status[i], status[i - 1]) << "line " << i;
+    }
+    const auto finished = std::find(status.begin(), status.end(),
+                                    "Firmware upgrade current phase: Finished, current progress: 100");
+    ASSERT_NE(finished, status.end()) << r.err;
+    EXPECT_NE(std::find(status.begin(), status.end(),
+                        "Firmware upgrade current phase: Uploading, current progress: 80"),
+              status.end())
+        << r.err;
+    EXPECT_EQ(std::find(finished, status.end(), "Rebooting HVX") != status.end(), c.rebootWait)
+        << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, CtlUpgradeTest,
+    ::testing::Values(UpgradeCase{"hvx5170", {}, "", true},
+                      UpgradeCase{"hvx5130_v13", {"--type", "5130", "--firmware", "13"}, "", false},
+                      UpgradeCase{"hvx5130_v14", {"--type", "5130", "--firmware", "14"},
+                                  "Firmware version: v1.4\n", true},
+                      UpgradeCase{"hvx5150", {"--type", "5150"}, "Firmware version: v12.3\n", true}),
+    [](const ::testing::TestParamInfo<UpgradeCase>& info) { return info.param.name; });
+
+// The dialog's flow for a 5170, step by step.
+TEST_F(CtlTest, UpgradeOfAHvx5170FollowsTheDialogsFlow) {
+    Simulator sim(Dir());
+    WriteFirmware(Dir() / "image.hvx", 1025);
+    const ProcessResult r = Ctl(sim, {"upgrade", (Dir() / "image.hvx").string()});
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string check =
+        "COM port opened successfully!\n"
+        "Try to read mode (cat 1, setting 1) - Attempt 1\n"
+        "OK\n";
+    const std::string progress = "Firmware upgrade current phase: ";
+    EXPECT_EQ(r.err, "OK\n"
+                     "Rebooting HVX\n" +
+                         check +
+                         progress + "Init, current progress: 0\n" +
+                         progress + "Init, current progress: 20\n" +
+                         progress + "Init, current progress: 40\n" +
+                         progress + "Init, current progress: 60\n" +
+                         progress + "Init, current progress: 80\n" +
+                         progress + "Init, current progress: 100\n" +
+                         progress + "Uploading, current progress: 0\n" +
+                         progress + "Uploading, current progress: 50\n" +
+                         progress + "Programming, current progress: 0\n" +
+                         progress + "Finished, current progress: 100\n" +
+                         "Rebooting HVX\n" + check + "Firmware uploaded\n");
+    EXPECT_EQ(Ctl(sim, {"get", "0x85", "1"}).out, "0\n");
+}
+
+TEST_F(CtlTest, UpgradeFailuresExitOneWithTheirTextAndCode) {
+    std::ofstream(Dir() / "empty.hvx");
+    struct Case {
+        const char* name;
+        std::vector<std::string> simOptions;
+        std::string file;
+        const char* lastLines;
+    };
+    const Case cases[] = {
+        {"5150, missing file", {"--type", "5150"}, (Dir() / "missing.hvx").string(),
+         "Could not open file\n"},
+        {"5150, empty file", {"--type", "5150"}, (Dir() / "empty.hvx").string(),
+         "Error while upgrading firmware\nHvxHandler error code: HVX_E_INVALID_PARAMETER\n"},
+        {"5170, missing file", {}, (Dir() / "missing.hvx").string(), "Could not open file\n"},
+        {"5170, module silent", {"--fault", "no-reply@1"}, (Dir() / "empty.hvx").string(),
+         "HvxHandler error code: HVX_E_RX_FAILED\n"},
+    };
+    for (const Case& c : cases) {
+        Simulator sim(Dir(), c.simOptions);
+        const ProcessResult r = Ctl(sim, {"upgrade", c.file});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        const std::string tail = c.lastLines;
+        ASSERT_GE(r.err.size(), tail.size()) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << c.name << "\n" << r.err;
+    }
+}
+
+}  // namespace
