@@ -49,9 +49,11 @@ void QxCombo::ApplyColours()
     update();
 }
 
-void QxCombo::changeEvent(QEvent* event)
+// A disabled control shows the button face of the moment: follow the
+// application palette when it changes.
+bool QxCombo::event(QEvent* event)
 {
     if (event->type() == QEvent::ApplicationPaletteChange)
         ApplyColours();
-    QComboBox::changeEvent(event);
+    return QComboBox::event(event);
 }

@@ -20,7 +20,7 @@ public:
 
 private:
     void ApplyColours();
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
     QColor m_background;
 };

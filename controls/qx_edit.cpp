@@ -100,9 +100,11 @@ void QxEdit::ApplyBackground(const QColor& colour)
     update();
 }
 
-void QxEdit::changeEvent(QEvent* event)
+// A disabled control shows the button face of the moment: follow the
+// application palette when it changes.
+bool QxEdit::event(QEvent* event)
 {
     if (event->type() == QEvent::ApplicationPaletteChange)
         ApplyBackground(m_currentBackground);
-    QLineEdit::changeEvent(event);
+    return QLineEdit::event(event);
 }

@@ -37,7 +37,7 @@ private:
     void OnTextEdited();
     void ApplyColourRule();
     void ApplyBackground(const QColor& colour);
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
     QColor m_currentBackground;
     QColor m_baseBackground;

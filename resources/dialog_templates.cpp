@@ -286,5 +286,6 @@ std::string_view LoadResourceString(int number)
 
 bool IsTabStop(const ControlTemplate& control)
 {
-    return control.number != kNoNumber && control.kind != ControlKind::GroupBox;
+    return control.number != kNoNumber && control.kind != ControlKind::GroupBox &&
+           control.kind != ControlKind::Label;
 }

@@ -73,5 +73,5 @@ std::string_view LabelOf(const DialogTemplate& dialog, int number);
 // Entries of the string table; empty for an unknown number.
 std::string_view LoadResourceString(int number);
 
-// Takes focus from the keyboard: every numbered control but the group boxes.
+// Takes focus from the keyboard: every numbered control but group boxes and static texts.
 bool IsTabStop(const ControlTemplate& control);
