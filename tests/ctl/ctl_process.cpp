@@ -51,7 +51,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& overrides) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& overrides,
+                           int stderrFd) {
     Environment environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -88,13 +89,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, stderrFd >= 0 ? stderrFd : errPipe[1], STDERR_FILENO);
     const int spawned = posix_spawn(&m_pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
     m_out = outPipe[0];
     m_err = errPipe[0];
+    if (stderrFd >= 0) {
+        close(m_err);
+        m_err = -1;
+    }
     if (spawned != 0) {
         throw std::runtime_error("cannot start " + argv[0]);
     }
@@ -131,7 +136,7 @@ void ChildProcess::Signal(int signal) const { kill(m_pid, signal); }
 
 ProcessResult ChildProcess::Finish() {
     bool outOpen = true;
-    bool errOpen = true;
+    bool errOpen = m_err >= 0;
     while (outOpen || errOpen) {
         pollfd fds[2] = {{outOpen ? m_out : -1, POLLIN, 0}, {errOpen ? m_err : -1, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {

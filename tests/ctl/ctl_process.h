@@ -33,7 +33,9 @@ using Environment = std::map<std::string, std::string>;
 // A started process with its stdout and stderr on pipes.
 class ChildProcess {
 public:
-    ChildProcess(const std::vector<std::string>& argv, const Environment& overrides);
+    // stderrFd: where the child's stderr goes (a terminal, say); -1 for a pipe.
+    ChildProcess(const std::vector<std::string>& argv, const Environment& overrides,
+                 int stderrFd = -1);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

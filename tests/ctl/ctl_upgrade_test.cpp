@@ -1,4 +1,8 @@
 // upgrade of each module family against the simulator, image compared.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <random>
 
@@ -97,6 +101,51 @@ TEST_F(CtlTest, UpgradeOfAHvx5170FollowsTheDialogsFlow) {
                          progress + "Finished, current progress: 100\n" +
                          "Rebooting HVX\n" + check + "Firmware uploaded\n");
     EXPECT_EQ(Ctl(sim, {"get", "0x85", "1"}).out, "0\n");
+}
+
+// On a terminal the progress is one line, redrawn in place.
+TEST_F(CtlTest, UpgradeOnATerminalRedrawsOneProgressLine) {
+    Simulator sim(Dir(), {"--type", "5150"});
+    WriteFirmware(Dir() / "image.hvx", 5000);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+
+    ChildProcess upgrade(CtlCommand({"--port", sim.Link(), "upgrade", (Dir() / "image.hvx").string()}),
+                         CtlEnvironment(ConfigHome()), terminal);
+    close(terminal);
+    const ProcessResult r = upgrade.Finish();
+    std::string shown;
+    char chunk[4096];
+    for (ssize_t n; (n = read(master, chunk, sizeof chunk)) > 0;) {   // EIO once the child is gone
+        shown.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(master);
+
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(shown.find("Firmware upgrade current phase"), std::string::npos) << shown;
+    std::vector<std::string> redrawn;
+    for (std::string line : SplitLines(shown)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();   // the terminal's own carriage return before its newline
+        }
+        if (line.find('\r') != std::string::npos) {
+            redrawn.push_back(line);
+        }
+    }
+    ASSERT_EQ(redrawn.size(), 1u) << shown;
+    const std::vector<std::string> states = Split(redrawn[0].substr(1), '\r');
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front().rfind("Init", 0), 0u) << states.front();
+    EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const std::string& state) {
+        return state.rfind("Uploading", 0) == 0 && state.find("%  4096/5000 bytes  ") != std::string::npos &&
+               state.find(" kB/s") != std::string::npos;
+    })) << redrawn[0];
+    EXPECT_EQ(states.back().rfind("Finished     100%  5000/5000 bytes", 0), 0u) << states.back();
+    EXPECT_NE(shown.find("\nFirmware uploaded\r\n"), std::string::npos) << shown;
 }
 
 TEST_F(CtlTest, UpgradeFailuresExitOneWithTheirTextAndCode) {
