@@ -142,7 +142,8 @@ TEST(OpenComPort, SecondInstanceCannotOpenAPortInUse) {
     ASSERT_EQ(first.OpenComPort(peer.slaveName()), 0);
 
     EXPECT_EQ(second.OpenComPort(peer.slaveName()), -1);
-    EXPECT_EQ(second.m_openErrno, EWOULDBLOCK);
+    // Root gets past the tty's exclusive flag and is stopped by the lock.
+    EXPECT_EQ(second.m_openErrno, geteuid() == 0 ? EWOULDBLOCK : EBUSY);
     EXPECT_EQ(second.m_comHandle, -1);
     EXPECT_FALSE(CanLockFromOutside(peer.slavePath()));
     EXPECT_TRUE(IsExclusive(peer.slavePath()));
