@@ -201,6 +201,9 @@ std::uint64_t HvxSimModel::Value(std::uint32_t category, std::uint32_t setting) 
 
 void HvxSimModel::SetValue(std::uint32_t category, std::uint32_t setting, std::uint64_t value) {
     m_state->values[{category, setting}] = value;
+    if (category == 0x91 || category == 0x92 || category == 0x94) {
+        m_state->pinned[{category, setting}] = value;
+    }
 }
 
 HvxSimReply HvxSimModel::Handle(std::span<const std::uint8_t> frame, std::uint64_t nowMs) {

@@ -59,9 +59,9 @@ struct HvxSimOptions {
     std::uint64_t seed = 1;                 // noise generator seed
     std::uint32_t rebootMs = 1000;          // silence after a reboot or mode change
     std::uint32_t eraseMs = 150;            // flash erase of a type 2 upgrade
-    std::string stateFile;                  // stored settings; empty: none
-    std::string imageOut;                   // received firmware image; empty: none
-    std::vector<HvxSimFault> faults;
+    std::string stateFile{};                // stored settings; empty: none
+    std::string imageOut{};                 // received firmware image; empty: none
+    std::vector<HvxSimFault> faults{};
 };
 
 struct HvxSimReply {
@@ -90,7 +90,8 @@ public:
     // The current value of a setting (zero-extended), for tests and logs.
     std::vector<std::uint8_t> ValueBytes(std::uint32_t category, std::uint32_t setting) const;
     std::uint64_t Value(std::uint32_t category, std::uint32_t setting) const;
-    // Sets a value directly, as if the module had measured it.
+    // Sets a value directly. A measured value (receiver status, statistics,
+    // satellite information) stays fixed at it from then on.
     void SetValue(std::uint32_t category, std::uint32_t setting, std::uint64_t value);
 
     // The firmware image assembled from the parts of the last upload.

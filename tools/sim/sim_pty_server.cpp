@@ -109,8 +109,6 @@ bool Server::Plug() {
         std::fprintf(stderr, "hvx5170-sim: %s\n", error.c_str());
         return false;
     }
-    std::printf("%s\n", m_pty.path.c_str());
-    std::fflush(stdout);
     if (!m_options.link.empty()) {
         // A new link beside the old one, renamed over it: the path never dangles.
         const std::string temporary = m_options.link + ".new";
@@ -125,6 +123,9 @@ bool Server::Plug() {
             return false;
         }
     }
+    // Printed once the link is in place: a reader of this line may use either.
+    std::printf("%s\n", m_pty.path.c_str());
+    std::fflush(stdout);
     return true;
 }
 

@@ -57,6 +57,7 @@ struct HvxSimModel::State {
     std::map<HvxSimKey, std::uint64_t> values;   // every catalogued setting
     std::map<HvxSimKey, std::uint64_t> stored;   // the flash copy of the stored settings
     std::map<HvxSimKey, std::vector<std::uint8_t>> wide;   // 16-byte values
+    std::map<HvxSimKey, std::uint64_t> pinned;   // measured values fixed by SetValue
     std::uint32_t requestCount = 0;
     std::uint32_t mode = 0;
     std::uint64_t silentUntilMs = 0;             // rebooting until then

@@ -166,7 +166,9 @@ HvxSimModel::State::State(HvxSimOptions opts) : options(std::move(opts)), noise(
         {{0x03, 14}, 1200},
         {{0x03, 15}, 3400},
         {{0x81, 10}, 1234},
+        {{0x81, 13}, 7},
         {{0x82, 8}, 1234},
+        {{0x82, 9}, 7},
         {{0x82, 13}, 64},
         {{0x83, 1}, 188},
         {{0x84, 1}, 188},
@@ -223,6 +225,7 @@ std::uint64_t HvxSimModel::State::ReadValue(std::uint32_t category, std::uint32_
     if (key == HvxSimKey{0x02, 1} || key == HvxSimKey{0x85, 1}) return mode;
     if (key == HvxSimKey{0x02, 4}) return 0;
     if (category != 0x91 && category != 0x92 && category != 0x94) return values[key];
+    if (const auto it = pinned.find(key); it != pinned.end()) return it->second;
 
     const std::uint32_t tunerMode = static_cast<std::uint32_t>(values[{0x90, 14}]);
     const std::uint32_t frequency = static_cast<std::uint32_t>(values[{0x90, 3}]);
@@ -241,7 +244,8 @@ std::uint64_t HvxSimModel::State::ReadValue(std::uint32_t category, std::uint32_
         if (tunerMode == 2) modeFits = !t->dvbS2 && rateMatches;
         if (tunerMode == 3) modeFits = t->dvbS2 && rateMatches;
         if (tunerMode == 1) {
-            modeFits = bandwidthMHz * 100u >= t->symbolRate / 10000u * (100u + t->rollOffPercent);
+            // In units of 10 kHz: the signal occupies symbol rate times (1 + roll-off).
+            modeFits = bandwidthMHz * 100u >= t->symbolRate / 10000u * (100u + t->rollOffPercent) / 100u;
         }
         if (lnbPowered && highBand && horizontal == t->horizontal && inReach && modeFits) found = t;
     }

@@ -1,0 +1,289 @@
+// The hvx5170-sim program over a real pseudo-terminal, reached through the
+// project's serial link exactly as the utility reaches a module.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "protocol/hvx_handler.h"
+#include "serial/hvx_app_core.h"
+
+#ifndef HVX_SIM_PATH
+#error "HVX_SIM_PATH must name the hvx5170-sim executable"
+#endif
+
+namespace {
+
+std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string TempPath(const std::string& name) {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string testName = test->name();
+    std::replace(testName.begin(), testName.end(), '/', '_');   // parameterised names
+    return testing::TempDir() + "/simprog_" + testName + "_" + name;
+}
+
+// The real program, with its output read line by line.
+class SimProcess {
+public:
+    explicit SimProcess(std::vector<std::string> args) {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            std::vector<char*> argv{const_cast<char*>(HVX_SIM_PATH)};
+            for (auto& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(HVX_SIM_PATH, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        m_out = out[0];
+    }
+
+    ~SimProcess() {
+        if (m_pid > 0) Stop(SIGTERM);
+        if (m_out >= 0) close(m_out);
+    }
+
+    // The next line of output; false at the end or when none comes within 10 s.
+    bool NextLine(std::string& line) {
+        line = NextLine();
+        return !line.empty() || m_more;
+    }
+
+    // The next line of output; "" when none comes within 10 s.
+    std::string NextLine() {
+        m_more = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const std::size_t end = m_buffer.find('\n');
+            if (end != std::string::npos) {
+                std::string line = m_buffer.substr(0, end);
+                m_buffer.erase(0, end + 1);
+                m_more = true;
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd fd{m_out, POLLIN, 0};
+            if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) return "";
+            char chunk[256];
+            const ssize_t got = read(m_out, chunk, sizeof chunk);
+            if (got <= 0) return "";
+            m_buffer.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+    // Sends the signal and returns the exit status (-1 for a crash).
+    int Stop(int signal) {
+        kill(m_pid, signal);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int Wait() {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_buffer;
+    bool m_more = false;   // the last line came, even if it was empty
+};
+
+class Port : public Hvx5170UtilAppCore {};
+
+TEST(Program, EverySettingReadsThroughTheSerialLink) {
+    SimProcess sim({"--steady"});
+    const std::string path = sim.NextLine();
+    ASSERT_FALSE(path.empty());
+    Port port;
+    ASSERT_EQ(port.OpenComPort(Wide(path)), 0);
+    for (const HvxSettingInfo& row : HvxSettingsCatalogue()) {
+        const std::int32_t size = HvxSettingSize(row.category, row.setting);
+        if (row.category == 0x80 || row.category == 0x86) continue;   // a 5130's, a 5150's
+        SCOPED_TRACE(std::to_string(row.category) + "/" + std::to_string(row.setting));
+        if (row.category == 0x92) {
+            std::uint64_t value = 0;
+            EXPECT_EQ(HvxGetSetting64(row.setting, &value), HVX_OK);
+        } else if (size <= 4) {
+            std::uint32_t value = 0;
+            EXPECT_EQ(HvxGetSetting(row.category, row.setting, &value), HVX_OK);
+        }
+    }
+    std::uint32_t type = 0;
+    ASSERT_EQ(HvxGetSetting(0x01, 5, &type), HVX_OK);
+    EXPECT_EQ(type, 5170u);
+}
+
+TEST(Program, HangUpBringsANewLineBehindTheLink) {
+    const std::string link = TempPath("link");
+    SimProcess sim({"--steady", "--link", link, "--reboot-ms", "200", "--fault", "hangup@2"});
+    const std::string first = sim.NextLine();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), first);
+    Port port;
+    ASSERT_EQ(port.OpenComPort(Wide(link)), 0);
+    std::uint32_t value = 0;
+    ASSERT_EQ(HvxGetSetting(0x01, 5, &value), HVX_OK);
+    EXPECT_NE(HvxGetSetting(0x01, 5, &value), HVX_OK);
+    port.CloseComPort();
+    const std::string second = sim.NextLine();
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), second);
+    ASSERT_EQ(port.OpenComPort(Wide(link)), 0);
+    EXPECT_EQ(HvxGetSetting(0x01, 5, &value), HVX_OK);
+    EXPECT_EQ(value, 5170u);
+}
+
+class Signals : public testing::TestWithParam<int> {};
+
+TEST_P(Signals, EndTheProgramCleanlyAndRemoveTheLink) {
+    const std::string link = TempPath("link" + std::to_string(GetParam()));
+    SimProcess sim({"--link", link});
+    ASSERT_FALSE(sim.NextLine().empty());
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(sim.Stop(GetParam()), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, Signals, testing::Values(SIGINT, SIGTERM));
+
+TEST(Program, LogHasOneLineForEachRequestAndReply) {
+    const std::string log = TempPath("log");
+    std::filesystem::remove(log);
+    {
+        SimProcess sim({"--steady", "--log", log});
+        Port port;
+        ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
+        std::uint32_t value = 0;
+        ASSERT_EQ(HvxGetSetting(0x01, 5, &value), HVX_OK);
+        port.CloseComPort();
+    }
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("02 36 30 30 31 30 35 72 36 32 03"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(".600105r62."), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("600105R00001432"), std::string::npos) << lines[1];
+}
+
+TEST(Program, StoredSettingsSurviveARestartOfTheProgram) {
+    const std::string state = TempPath("state");
+    std::filesystem::remove(state);
+    {
+        SimProcess sim({"--steady", "--state", state});
+        Port port;
+        ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
+        ASSERT_EQ(HvxSetSetting(0x90, 3, 1150900), HVX_OK);
+        ASSERT_EQ(HvxSetSetting(0x02, 4, 1), HVX_OK);
+        port.CloseComPort();
+    }
+    SimProcess sim({"--steady", "--state", state});
+    Port port;
+    ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
+    std::uint32_t value = 0;
+    ASSERT_EQ(HvxGetSetting(0x90, 3, &value), HVX_OK);
+    EXPECT_EQ(value, 1150900u);
+    ASSERT_EQ(HvxGetSetting(0x02, 5, &value), HVX_OK);
+    EXPECT_EQ(value, 4u);
+}
+
+std::vector<std::uint8_t> g_image;
+std::size_t g_position = 0;
+
+HvxResult ReadImage(void*, std::uint8_t* buffer, std::uint32_t count) {
+    if (g_position + count > g_image.size()) return HVX_E_UPG_FILE_ERROR;
+    std::memcpy(buffer, g_image.data() + g_position, count);
+    g_position += count;
+    return HVX_OK;
+}
+
+void NoProgress(void*, std::uint32_t, std::int32_t) {}
+
+TEST(Program, UpgradeOfA5170AfterItsModeChange) {
+    const std::string imageOut = TempPath("image");
+    std::filesystem::remove(imageOut);
+    SimProcess sim({"--steady", "--reboot-ms", "100", "--image-out", imageOut});
+    Port port;
+    ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
+    ASSERT_EQ(HvxSetSetting(0x85, 1, 1), HVX_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // its reboot
+    g_image.resize(5000);
+    for (std::size_t i = 0; i < g_image.size(); ++i) g_image[i] = static_cast<std::uint8_t>(i * 7);
+    g_position = 0;
+    ASSERT_EQ(HvxUpgradeFirmware(static_cast<std::int32_t>(g_image.size()), 2, &ReadImage,
+                                 &NoProgress),
+              HVX_OK);
+    std::ifstream in(imageOut, std::ios::binary);
+    const std::vector<std::uint8_t> received{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(received == g_image) << received.size() << " bytes received";
+}
+
+TEST(Program, PacedLineTakesAtLeastTheWireTime) {
+    SimProcess sim({"--steady", "--baud", "9600"});
+    Port port;
+    ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
+    std::uint32_t value = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(HvxGetSetting(0x01, 5, &value), HVX_OK);
+    // 11 request and 19 reply characters of 10 bits at 9600 baud.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::microseconds(30 * 10 * 1'000'000 / 9600));
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+};
+
+class Usage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(Usage, ExitStatus) {
+    SimProcess sim(GetParam().args);
+    EXPECT_EQ(sim.Wait(), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, Usage,
+    testing::Values(UsageCase{"Help", {"--help"}, 0},
+                    UsageCase{"UnknownOption", {"--colour"}, 2},
+                    UsageCase{"BadFault", {"--fault", "explode@1"}, 2},
+                    UsageCase{"BadType", {"--type", "5160"}, 2},
+                    UsageCase{"MissingValue", {"--reboot-ms"}, 2}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST(Program, HelpNamesEveryOption) {
+    SimProcess sim({"--help"});
+    std::string text;
+    for (std::string line; sim.NextLine(line);) text += line + "\n";
+    for (const char* option : {"--type", "--subtype", "--firmware", "--hardware", "--bootloader",
+                               "--serial", "--date", "--mode", "--steady", "--seed", "--state",
+                               "--image-out", "--reboot-ms", "--link", "--baud", "--log",
+                               "--fault", "no-reply", "checksum", "busy", "error", "delay",
+                               "noise", "late", "hangup"}) {
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
