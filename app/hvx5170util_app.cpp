@@ -1,0 +1,65 @@
+#include "app/hvx5170util_app.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include "app/hvx5170util_dlg.h"
+#include "app/version_text.h"
+
+Hvx5170UtilApp theApp;
+
+Hvx5170UtilApp::Hvx5170UtilApp() = default;
+Hvx5170UtilApp::~Hvx5170UtilApp() = default;
+
+void RestoreNumericLocale()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+// For scripts that watch a running program (the demo's screenshot, the smoke
+// test): with HVX5170UTIL_TRACE set, each status text ("status: OK") and the
+// end of each flow ("idle") go to stderr, one line each.
+static void TraceDialog(Hvx5170UtilDlg& dialog)
+{
+    if (std::getenv("HVX5170UTIL_TRACE") == nullptr)
+        return;
+    dialog.m_traceHook = [](const QString& line) {
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        std::fflush(stderr);
+    };
+}
+
+bool Hvx5170UtilApp::InitInstance(int& argc, char** argv)
+{
+    m_application = std::make_unique<QApplication>(argc, argv);
+    RestoreNumericLocale();
+    // The application name stays Qt's default, the executable's file name.
+    QCoreApplication::setOrganizationName(kProfileOrganisation);
+    EnumerateComPorts();
+    {
+        Hvx5170UtilDlg dialog(*this);
+        TraceDialog(dialog);
+        dialog.exec();
+    }
+    return false;
+}
+
+int Hvx5170UtilApp::ExitInstance()
+{
+    m_application.reset();
+    return 0;
+}
+
+void Hvx5170UtilApp::PumpPendingEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+std::wstring Hvx5170UtilApp::GetFileVersionString()
+{
+    return VersionTextFromRecord(&ProgramVersionRecord());
+}

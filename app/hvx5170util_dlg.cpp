@@ -1,0 +1,472 @@
+#include "app/hvx5170util_dlg.h"
+
+#include <array>
+#include <cstring>
+#include <thread>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QShortcut>
+
+#include "app/about_dlg.h"
+#include "app/hvx5170util_app.h"
+#include "controls/icon_resources.h"
+#include "app/template_window.h"
+#include "controls/c_button_st.h"
+#include "controls/field_colours.h"
+#include "controls/png_image_ctrl.h"
+#include "controls/qx_combo.h"
+#include "controls/qx_edit.h"
+#include "panels/panel_flows.h"
+#include "panels/upgrade_panel.h"
+#include "resources/dialog_templates.h"
+
+namespace {
+
+constexpr int kStatusField = 1001;
+constexpr int kPortBox = 1100;
+constexpr int kRefreshButton = 1099;
+
+QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
+
+QSettings Profile()
+{
+    // Native format: $XDG_CONFIG_HOME/Quarnex/<executable name>.conf
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kProfileOrganisation),
+                     QCoreApplication::applicationName());
+}
+
+const QString kProfileKey = QStringLiteral("Hvx5170Util/ComPort");
+
+}  // namespace
+
+Hvx5170UtilDlg::Hvx5170UtilDlg(Hvx5170UtilApp& app, QWidget* parent)
+    : QDialog(parent), m_app(app), m_hIcon(ProgramIcon()),
+      m_upgradePanel(std::make_unique<UpgradePanel>(app, *this))
+{
+    const DialogTemplate& tpl = *FindDialogTemplate(kMainDialog);
+    // Caption, system menu and minimise box; no maximise box, no sizing border.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(false);
+
+    m_startupTimer.setSingleShot(true);
+    m_startupTimer.setInterval(100);
+    connect(&m_startupTimer, &QTimer::timeout, this, &Hvx5170UtilDlg::OnStartupTimer);
+
+    // Initialisation, in order: About item, icon, title, bindings and their
+    // initial states, mode, five panel resets, start-up timer.
+    auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(about, &QShortcut::activated, this, &Hvx5170UtilDlg::ShowAbout);
+
+    setWindowIcon(m_hIcon);
+    setWindowTitle(QStringLiteral("%1 v%2").arg(TemplateText(tpl.caption),
+                                                ToQString(Hvx5170UtilApp::GetFileVersionString())));
+    BindControls();
+
+    qApp->installEventFilter(this);
+
+    m_app.m_operatingMode = MODE_NOT_OPENED;
+    ResetDevicePropertiesPanel();
+    ResetConfigurationPanel();
+    ResetReceiverSettingsPanel();
+    ResetStatisticsPanel();
+    ResetSatelliteInfoPanel();
+    m_startupTimer.start();
+}
+
+Hvx5170UtilDlg::~Hvx5170UtilDlg()
+{
+    qApp->removeEventFilter(this);
+}
+
+void Hvx5170UtilDlg::BindControls()
+{
+    const DialogTemplate& tpl = *FindDialogTemplate(kMainDialog);
+    const TemplateWindow window = BuildTemplateWindow(*this, tpl);
+    m_controls = window.numbered;
+
+    for (const ControlTemplate& c : tpl.controls) {
+        QWidget* widget = window.all.at(&c);
+        switch (c.kind) {
+        case ControlKind::ValueField: {
+            auto* edit = static_cast<QxEdit*>(widget);
+            m_edits.emplace(c.number, edit);
+            if (c.state == FieldState::Writable) {
+                edit->SetReadOnly(false);
+                edit->SetWritable();
+            } else {
+                edit->SetReadOnly(true);
+            }
+            break;
+        }
+        case ControlKind::ComboBox:
+            m_portBox = static_cast<QxCombo*>(widget);
+            m_portBox->SetBackColor(field_colours::kNormal);
+            break;
+        case ControlKind::ReadButton:
+        case ControlKind::WriteButton:
+        case ControlKind::IconTextButton:
+        case ControlKind::TextButton: {
+            auto* button = static_cast<CButtonST*>(widget);
+            m_buttons.emplace(c.number, button);
+            // A click in a dialog must never be taken for the default button.
+            button->setAutoDefault(false);
+            button->setDefault(false);
+            if (c.kind == ControlKind::TextButton)
+                button->SetPlainPushButtonStyle();
+            else
+                button->SetIcon(c.resource);
+            break;
+        }
+        case ControlKind::Picture: {
+            auto* picture = static_cast<PngImageCtrl*>(widget);
+            m_pictures.emplace(c.number, picture);
+            picture->LoadPngResource(c.resource);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    connect(m_portBox->lineEdit(), &QLineEdit::textEdited, this, &Hvx5170UtilDlg::OnPortEditChange);
+    connect(m_portBox, &QComboBox::activated, this, &Hvx5170UtilDlg::OnPortSelChange);
+
+    const std::array<std::pair<int, void (Hvx5170UtilDlg::*)()>, 20> handlers{{
+        {kRefreshButton, &Hvx5170UtilDlg::OnRefreshClicked},
+        {1007, &Hvx5170UtilDlg::OnReadDeviceProperties},
+        {1038, &Hvx5170UtilDlg::OnWriteI2cAddress},
+        {1076, &Hvx5170UtilDlg::OnReadConfiguration},
+        {1074, &Hvx5170UtilDlg::OnWriteVolatileSettings},
+        {1030, &Hvx5170UtilDlg::OnStoreInFlash},
+        {1008, &Hvx5170UtilDlg::OnReadReceiverSettings},
+        {1014, &Hvx5170UtilDlg::OnWriteTunerMode},
+        {1047, &Hvx5170UtilDlg::OnWriteIsi},
+        {1021, &Hvx5170UtilDlg::OnWriteFrequency},
+        {1023, &Hvx5170UtilDlg::OnWriteSymbolRate},
+        {1025, &Hvx5170UtilDlg::OnWriteTunerBandwidth},
+        {1036, &Hvx5170UtilDlg::OnWriteLnbEnable},
+        {1044, &Hvx5170UtilDlg::OnWriteLnbVoltage},
+        {1042, &Hvx5170UtilDlg::OnWriteLnbTone},
+        {1009, &Hvx5170UtilDlg::OnReadReceiverStatus},
+        {1016, &Hvx5170UtilDlg::OnReadStatistics},
+        {1017, &Hvx5170UtilDlg::OnReadSatelliteInfo},
+        {1032, &Hvx5170UtilDlg::OnSelectFirmware},
+        {1097, &Hvx5170UtilDlg::OnUpgradeFirmware},
+    }};
+    for (const auto& [number, handler] : handlers)
+        connect(m_buttons.at(number), &QAbstractButton::clicked, this, handler);
+}
+
+// --- Bound controls --------------------------------------------------------
+
+QxEdit* Hvx5170UtilDlg::Edit(int control) const
+{
+    const auto it = m_edits.find(control);
+    return it == m_edits.end() ? nullptr : it->second;
+}
+
+CButtonST* Hvx5170UtilDlg::Button(int control) const
+{
+    const auto it = m_buttons.find(control);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+PngImageCtrl* Hvx5170UtilDlg::Picture(int control) const
+{
+    const auto it = m_pictures.find(control);
+    return it == m_pictures.end() ? nullptr : it->second;
+}
+
+QWidget* Hvx5170UtilDlg::Control(int control) const
+{
+    const auto it = m_controls.find(control);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+// --- PanelView -------------------------------------------------------------
+
+void Hvx5170UtilDlg::SetValueText(int control, const std::wstring& text)
+{
+    if (QxEdit* edit = Edit(control)) {
+        edit->SetValueText(ToQString(text));
+        if (control == kStatusField && m_traceHook)
+            m_traceHook(QStringLiteral("status: ") + ToQString(text));
+    }
+}
+
+void Hvx5170UtilDlg::EnableField(int control, bool enable)
+{
+    if (QxEdit* edit = Edit(control))
+        edit->EnableField(enable);
+}
+
+void Hvx5170UtilDlg::EnableButton(int control, bool enable)
+{
+    if (CButtonST* button = Button(control))
+        button->setEnabled(enable);
+}
+
+std::int64_t Hvx5170UtilDlg::ReadNumber(int control)
+{
+    QxEdit* edit = Edit(control);
+    return edit == nullptr ? 0 : edit->ReadNumber();
+}
+
+std::wstring Hvx5170UtilDlg::FieldText(int control)
+{
+    QxEdit* edit = Edit(control);
+    return edit == nullptr ? std::wstring() : edit->text().toStdWString();
+}
+
+void Hvx5170UtilDlg::PumpPendingMessages()
+{
+    m_app.PumpPendingEvents();
+}
+
+QString Hvx5170UtilDlg::HandlerErrorText(HvxResult code)
+{
+    return QStringLiteral("An error occurred during communication with the HVX-51xx device.\n"
+                          "HvxHandler error code: ")
+           + QString::fromLatin1(HvxResultName(code));
+}
+
+void Hvx5170UtilDlg::ShowHandlerError(HvxResult code)
+{
+    const QString text = HandlerErrorText(code);
+    if (m_messageBoxHook) {
+        m_messageBoxHook(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+std::wstring Hvx5170UtilDlg::PortBoxText()
+{
+    return m_portBox->currentText().toStdWString();
+}
+
+void Hvx5170UtilDlg::StorePortName(const std::wstring& text)
+{
+    QSettings profile = Profile();
+    profile.setValue(kProfileKey, ToQString(text));
+}
+
+std::string Hvx5170UtilDlg::ChooseFirmwareFile()
+{
+    if (m_fileDialogHook)
+        return m_fileDialogHook();
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("Firmware files (*.hvx);;All files (*)"));
+    // The path as the file system names it, whatever its characters.
+    return path.isEmpty() ? std::string() : QFile::encodeName(path).toStdString();
+}
+
+void Hvx5170UtilDlg::Sleep(std::uint32_t milliseconds)
+{
+    if (m_sleepHook) {
+        m_sleepHook(milliseconds);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// --- Connection check --------------------------------------------------------
+
+void Hvx5170UtilDlg::OpenSelectedPort(bool force)
+{
+    ::OpenSelectedPort(m_app, *this, force);
+    UpdateOpenErrorTooltip();
+}
+
+void Hvx5170UtilDlg::UpdateOpenErrorTooltip()
+{
+    // The status text stays the fixed one; the system's reason ("Permission
+    // denied" without the dialout group) is one hover away.
+    QxEdit* status = Edit(kStatusField);
+    if (m_app.m_operatingMode == MODE_PORT_FAILED && m_app.m_openErrno != 0)
+        status->setToolTip(QString::fromLocal8Bit(std::strerror(m_app.m_openErrno)));
+    else if (m_app.m_operatingMode != MODE_PORT_FAILED)
+        status->setToolTip(QString());
+}
+
+void Hvx5170UtilDlg::ReadOperatingMode(int mode) { ::ReadOperatingMode(m_app, *this, mode); }
+void Hvx5170UtilDlg::RefreshAll() { ::RefreshAll(m_app, *this); }
+
+// --- Panels --------------------------------------------------------------------
+
+void Hvx5170UtilDlg::ResetDevicePropertiesPanel() { ::ResetDevicePropertiesPanel(m_app, *this); }
+void Hvx5170UtilDlg::ReadDevicePropertiesPanel() { ::ReadDevicePropertiesPanel(m_app, *this); }
+void Hvx5170UtilDlg::ResetConfigurationPanel() { ::ResetConfigurationPanel(m_app, *this); }
+void Hvx5170UtilDlg::ReadConfigurationPanel() { ::ReadConfigurationPanel(m_app, *this); }
+void Hvx5170UtilDlg::ResetReceiverSettingsPanel() { ::ResetReceiverSettingsPanel(m_app, *this); }
+void Hvx5170UtilDlg::ReadReceiverSettingsPanel() { ::ReadReceiverSettingsPanel(m_app, *this); }
+void Hvx5170UtilDlg::ResetReceiverStatusPanel() { ::ResetReceiverStatusPanel(m_app, *this); }
+void Hvx5170UtilDlg::ReadReceiverStatusPanel() { ::ReadReceiverStatusPanel(m_app, *this); }
+void Hvx5170UtilDlg::ResetStatisticsPanel() { ::ResetStatisticsPanel(m_app, *this); }
+void Hvx5170UtilDlg::ReadStatisticsPanel() { ::ReadStatisticsPanel(m_app, *this); }
+void Hvx5170UtilDlg::ResetSatelliteInfoPanel() { ::ResetSatelliteInfoPanel(m_app, *this); }
+void Hvx5170UtilDlg::ReadSatelliteInfoPanel() { ::ReadSatelliteInfoPanel(m_app, *this); }
+
+// --- Busy flag -------------------------------------------------------------------
+
+template <class Flow> void Hvx5170UtilDlg::RunExclusive(Flow&& flow)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    flow();
+    EndFlow();
+}
+
+void Hvx5170UtilDlg::EndFlow()
+{
+    m_busy = false;
+    if (m_traceHook)
+        m_traceHook(QStringLiteral("idle"));
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        QDialog::reject();
+    }
+}
+
+void Hvx5170UtilDlg::OnStartupTimer()
+{
+    m_startupTimer.stop();
+    for (const std::wstring& name : m_app.m_portNames)
+        m_portBox->AddString(ToQString(name));
+
+    const QString stored = Profile().value(kProfileKey).toString();
+    if (!stored.isEmpty())
+        m_portBox->setEditText(stored);
+    else if (!m_app.m_portNames.empty())
+        m_portBox->setEditText(ToQString(m_app.m_portNames.front()));
+
+    // The tick may arrive while another handler lets events run: the
+    // connection check then runs under that handler's flag.
+    if (m_busy) {
+        OpenSelectedPort(false);
+        return;
+    }
+    RunExclusive([this] { OpenSelectedPort(false); });
+}
+
+void Hvx5170UtilDlg::OnRefreshClicked()
+{
+    RunExclusive([this] { RefreshAll(); });
+}
+
+void Hvx5170UtilDlg::OnPortEditChange()
+{
+    RunExclusive([this] { OpenSelectedPort(false); });
+}
+
+void Hvx5170UtilDlg::OnPortSelChange(int index)
+{
+    RunExclusive([this, index] {
+        if (index >= 0)
+            m_portBox->setEditText(m_portBox->itemText(index));
+        OpenSelectedPort(false);
+    });
+}
+
+void Hvx5170UtilDlg::OnReadDeviceProperties() { RunExclusive([this] { ReadDevicePropertiesPanel(); }); }
+void Hvx5170UtilDlg::OnReadConfiguration() { RunExclusive([this] { ReadConfigurationPanel(); }); }
+void Hvx5170UtilDlg::OnReadReceiverSettings() { RunExclusive([this] { ReadReceiverSettingsPanel(); }); }
+void Hvx5170UtilDlg::OnReadReceiverStatus() { RunExclusive([this] { ReadReceiverStatusPanel(); }); }
+void Hvx5170UtilDlg::OnReadStatistics() { RunExclusive([this] { ReadStatisticsPanel(); }); }
+void Hvx5170UtilDlg::OnReadSatelliteInfo() { RunExclusive([this] { ReadSatelliteInfoPanel(); }); }
+
+void Hvx5170UtilDlg::RunWriteButtonFlow(int button)
+{
+    RunExclusive([this, button] { RunWriteButton(m_app, *this, button); });
+}
+
+void Hvx5170UtilDlg::OnWriteI2cAddress() { RunWriteButtonFlow(1038); }
+void Hvx5170UtilDlg::OnWriteVolatileSettings() { RunWriteButtonFlow(1074); }
+void Hvx5170UtilDlg::OnWriteTunerMode() { RunWriteButtonFlow(1014); }
+void Hvx5170UtilDlg::OnWriteIsi() { RunWriteButtonFlow(1047); }
+void Hvx5170UtilDlg::OnWriteFrequency() { RunWriteButtonFlow(1021); }
+void Hvx5170UtilDlg::OnWriteSymbolRate() { RunWriteButtonFlow(1023); }
+void Hvx5170UtilDlg::OnWriteTunerBandwidth() { RunWriteButtonFlow(1025); }
+void Hvx5170UtilDlg::OnWriteLnbEnable() { RunWriteButtonFlow(1036); }
+void Hvx5170UtilDlg::OnWriteLnbVoltage() { RunWriteButtonFlow(1044); }
+void Hvx5170UtilDlg::OnWriteLnbTone() { RunWriteButtonFlow(1042); }
+
+void Hvx5170UtilDlg::OnStoreInFlash()
+{
+    RunExclusive([this] { StoreInFlash(m_app, *this); });
+}
+
+void Hvx5170UtilDlg::OnSelectFirmware()
+{
+    RunExclusive([this] { m_upgradePanel->OnSelect(); });
+}
+
+void Hvx5170UtilDlg::OnUpgradeFirmware()
+{
+    RunExclusive([this] { m_upgradePanel->OnUpgrade(); });
+}
+
+// --- Window behaviour ------------------------------------------------------------
+
+void Hvx5170UtilDlg::accept()
+{
+    // Nothing that asks the dialog to accept closes it.
+}
+
+void Hvx5170UtilDlg::reject()
+{
+    // While a flow talks to the module the window stays: it closes when the
+    // flow has ended, so an upload never goes on unseen.
+    if (m_busy) {
+        m_closeRequested = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+bool Hvx5170UtilDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget != nullptr && widget->window() == this)
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QMenu* Hvx5170UtilDlg::CreateContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    const std::string_view item = LoadResourceString(kAboutMenuString);
+    if (!item.empty())
+        connect(menu->addAction(TemplateText(item)), &QAction::triggered, this, &Hvx5170UtilDlg::ShowAbout);
+    return menu;
+}
+
+void Hvx5170UtilDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = CreateContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void Hvx5170UtilDlg::ShowAbout()
+{
+    AboutDlg about(this);
+    about.exec();
+}

@@ -1,0 +1,145 @@
+// The program's main window: template 102 bound to its controls, the
+// connection check, the busy flag that keeps flows apart, and the panels'
+// buttons, which run the panel flows through the PanelView interface.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QDialog>
+#include <QIcon>
+#include <QTimer>
+
+#include "panels/panel_view.h"
+
+class Hvx5170UtilApp;
+class QxEdit;
+class QxCombo;
+class CButtonST;
+class PngImageCtrl;
+class UpgradePanel;
+class QMenu;
+
+class Hvx5170UtilDlg : public QDialog, public PanelView {
+    Q_OBJECT
+public:
+    explicit Hvx5170UtilDlg(Hvx5170UtilApp& app, QWidget* parent = nullptr);
+    ~Hvx5170UtilDlg() override;
+
+    // --- PanelView ------------------------------------------------------
+    void SetValueText(int control, const std::wstring& text) override;
+    void EnableField(int control, bool enable) override;
+    void EnableButton(int control, bool enable) override;
+    std::int64_t ReadNumber(int control) override;
+    std::wstring FieldText(int control) override;
+    void PumpPendingMessages() override;
+    void ShowHandlerError(HvxResult code) override;
+    std::wstring PortBoxText() override;
+    void StorePortName(const std::wstring& text) override;
+    std::string ChooseFirmwareFile() override;
+    void Sleep(std::uint32_t milliseconds) override;
+
+    // --- Connection check -----------------------------------------------
+    void OpenSelectedPort(bool force);
+    void ReadOperatingMode(int mode);
+    void RefreshAll();
+
+    // --- Panels -----------------------------------------------------------
+    void ResetDevicePropertiesPanel();
+    void ReadDevicePropertiesPanel();
+    void ResetConfigurationPanel();
+    void ReadConfigurationPanel();
+    void ResetReceiverSettingsPanel();
+    void ReadReceiverSettingsPanel();
+    void ResetReceiverStatusPanel();
+    void ReadReceiverStatusPanel();
+    void ResetStatisticsPanel();
+    void ReadStatisticsPanel();
+    void ResetSatelliteInfoPanel();
+    void ReadSatelliteInfoPanel();
+
+    // Bound controls by number; null for a number the window does not bind.
+    QxEdit* Edit(int control) const;
+    CButtonST* Button(int control) const;
+    QxCombo* PortBox() const { return m_portBox; }
+    PngImageCtrl* Picture(int control) const;
+    QWidget* Control(int control) const;
+
+    bool IsBusy() const { return m_busy; }
+    QTimer& StartupTimer() { return m_startupTimer; }
+
+    // Test seams for the modal windows and the firmware flow's waits. When set,
+    // they take the place of the message box, the file dialog and the sleep.
+    std::function<void(const QString& text)> m_messageBoxHook;
+    std::function<std::string()> m_fileDialogHook;
+    std::function<void(std::uint32_t milliseconds)> m_sleepHook;
+    // Diagnostics for scripts watching the program: called with "status: "
+    // and each text written into the status field, and with "idle" whenever
+    // a flow has ended.
+    std::function<void(const QString& line)> m_traceHook;
+
+    // The context menu of the dialog: the About item.
+    QMenu* CreateContextMenu(QWidget* parent);
+
+    // The error box's text for a result code.
+    static QString HandlerErrorText(HvxResult code);
+
+public slots:
+    void accept() override;   // nothing asks the dialog to close by accepting
+    void reject() override;   // the close box; deferred while a flow runs
+    void ShowAbout();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void BindControls();
+    void OnStartupTimer();
+
+    // Runs a flow under the busy flag: returns at once while it is held.
+    template <class Flow> void RunExclusive(Flow&& flow);
+    void EndFlow();
+
+    // Handlers
+    void OnRefreshClicked();
+    void OnPortEditChange();
+    void OnPortSelChange(int index);
+    void OnReadDeviceProperties();
+    void OnWriteI2cAddress();
+    void OnReadConfiguration();
+    void OnWriteVolatileSettings();
+    void OnStoreInFlash();
+    void OnReadReceiverSettings();
+    void OnWriteTunerMode();
+    void OnWriteIsi();
+    void OnWriteFrequency();
+    void OnWriteSymbolRate();
+    void OnWriteTunerBandwidth();
+    void OnWriteLnbEnable();
+    void OnWriteLnbVoltage();
+    void OnWriteLnbTone();
+    void OnReadReceiverStatus();
+    void OnReadStatistics();
+    void OnReadSatelliteInfo();
+    void OnSelectFirmware();
+    void OnUpgradeFirmware();
+
+    void UpdateOpenErrorTooltip();
+    void RunWriteButtonFlow(int button);
+
+    Hvx5170UtilApp& m_app;
+    QIcon m_hIcon;
+    bool m_busy = false;
+    bool m_closeRequested = false;
+    QTimer m_startupTimer;
+
+    std::map<int, QxEdit*> m_edits;
+    std::map<int, CButtonST*> m_buttons;
+    std::map<int, PngImageCtrl*> m_pictures;
+    std::map<int, QWidget*> m_controls;   // every numbered control, group boxes too
+    QxCombo* m_portBox = nullptr;
+    std::unique_ptr<UpgradePanel> m_upgradePanel;
+};

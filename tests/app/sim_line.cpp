@@ -1,0 +1,45 @@
+#include "tests/app/sim_line.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+SimulatorProcess::SimulatorProcess(const QStringList& arguments)
+{
+    const QString program = qEnvironmentVariable("HVX5170_SIM");
+    if (program.isEmpty())
+        return;
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(program, arguments);
+    if (!m_process.waitForStarted(5000))
+        return;
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(5000))
+            return;
+    }
+    m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+}
+
+SimulatorProcess::~SimulatorProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+SilentLine::SilentLine()
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+        return;
+    m_port = QString::fromLocal8Bit(ptsname(m_master));
+}
+
+SilentLine::~SilentLine()
+{
+    if (m_master >= 0)
+        close(m_master);
+}

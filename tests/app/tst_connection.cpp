@@ -1,0 +1,284 @@
+// The connection check as the user meets it: the port box, the stored
+// "ComPort", the module's answers (or silence) on a real pseudo-terminal.
+#include <cerrno>
+#include <cstring>
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+
+#include "controls/c_button_st.h"
+#include "controls/qx_combo.h"
+#include "controls/qx_edit.h"
+#include "tests/app/dialog_fixture.h"
+#include "tests/app/sim_line.h"
+
+namespace {
+
+constexpr int kStatus = 1001;
+constexpr int kModeField = 1071;
+
+const QString kOpened = QStringLiteral("COM port opened successfully!");
+QString Attempt(int n) { return QStringLiteral("Try to read mode (cat 1, setting 1) - Attempt %1").arg(n); }
+QString TimedOut(int n) { return QStringLiteral("Time out while reading mode - %1").arg(n); }
+
+}  // namespace
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { StoreComPort(QString()); }
+
+    void noPortsAndNothingStored();
+    void storedDigitIsOpenedAsComName();
+    void typingTriesEveryPrefix();
+    void pickingTheShownEntryDoesNothing();
+    void firstDiscoveredPortIsTakenWhenNothingStored();
+    void moduleModes_data();
+    void moduleModes();
+    void silentModuleGetsThreeAttempts();
+    void failedReadsCountAsFailedAttempts_data();
+    void failedReadsCountAsFailedAttempts();
+    void openErrorsExplainThemselvesInTheTooltip_data();
+    void openErrorsExplainThemselvesInTheTooltip();
+    void startupTickDuringAnotherFlowRunsUnderItsFlag();
+};
+
+void ConnectionTest::noPortsAndNothingStored()
+{
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.dlg().PortBox()->currentText(), QString());
+    QCOMPARE(run.StatusTexts(), QStringList());
+    QCOMPARE(run.app().m_operatingMode, MODE_NOT_OPENED);
+    QCOMPARE(run.FieldText(kModeField), QString());
+    QCOMPARE(run.FieldText(kStatus), QString());
+    QVERIFY(!HasStoredComPort());
+}
+
+void ConnectionTest::storedDigitIsOpenedAsComName()
+{
+    StoreComPort(QStringLiteral("5"));
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.dlg().PortBox()->currentText(), QStringLiteral("5"));
+    QCOMPARE(run.app().m_portName, std::wstring(L"5"));
+    QCOMPARE(StoredComPort(), QStringLiteral("5"));
+    QCOMPARE(run.StatusTexts(), QStringList{QStringLiteral("Can't open COM port")});
+    QCOMPARE(run.app().m_operatingMode, MODE_PORT_FAILED);
+    QCOMPARE(run.app().m_comHandle, -1);
+}
+
+void ConnectionTest::typingTriesEveryPrefix()
+{
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    QLineEdit* edit = run.dlg().PortBox()->lineEdit();
+    const QString name = QStringLiteral("zq/9");
+    for (int typed = 1; typed <= name.size(); ++typed) {
+        run.ClearTrace();
+        QTest::keyClick(edit, name.at(typed - 1).toLatin1());
+        QVERIFY(run.WaitForFlows());
+        const QString prefix = name.left(typed);
+        QCOMPARE(StoredComPort(), prefix);
+        QCOMPARE(QString::fromStdWString(run.app().m_portName), prefix);
+        QCOMPARE(run.StatusTexts(), QStringList{QStringLiteral("Can't open COM port")});
+    }
+}
+
+void ConnectionTest::pickingTheShownEntryDoesNothing()
+{
+    SimulatorProcess sim({QStringLiteral("--steady")});
+    if (!sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    StoreComPort(sim.Port());
+    DialogRun run({L"/dev/null-not-a-port", sim.Port().toStdWString()});
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.StatusTexts().last(), QStringLiteral("OK"));
+
+    QxCombo* box = run.dlg().PortBox();
+    const int shown = box->findText(sim.Port());
+    QVERIFY(shown >= 0);
+    run.ClearTrace();
+    emit box->activated(shown);
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.StatusTexts(), QStringList());
+    QCOMPARE(run.app().m_operatingMode, MODE_NORMAL);
+
+    // Another entry is opened, and stored.
+    run.ClearTrace();
+    emit box->activated(box->findText(QStringLiteral("/dev/null-not-a-port")));
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(box->currentText(), QStringLiteral("/dev/null-not-a-port"));
+    QCOMPARE(StoredComPort(), QStringLiteral("/dev/null-not-a-port"));
+    QCOMPARE(run.StatusTexts(), QStringList{QStringLiteral("Can't open COM port")});
+}
+
+void ConnectionTest::firstDiscoveredPortIsTakenWhenNothingStored()
+{
+    SimulatorProcess sim({QStringLiteral("--steady")});
+    if (!sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    // Discovery order, not the list's sorted order, decides.
+    DialogRun run({sim.Port().toStdWString(), L"/dev/AAA-sorts-first"});
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.dlg().PortBox()->itemText(0), QStringLiteral("/dev/AAA-sorts-first"));
+    QCOMPARE(run.dlg().PortBox()->currentText(), sim.Port());
+    QCOMPARE(StoredComPort(), sim.Port());
+    QCOMPARE(run.StatusTexts().last(), QStringLiteral("OK"));
+}
+
+void ConnectionTest::moduleModes_data()
+{
+    QTest::addColumn<QStringList>("simArguments");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("modeText");
+    QTest::addColumn<bool>("statusPanelFilled");
+
+    QTest::newRow("normal operation") << QStringList{} << int(MODE_NORMAL)
+                                      << QStringLiteral("Normal operation") << true;
+    QTest::newRow("firmware upgrade") << QStringList{QStringLiteral("--mode"), QStringLiteral("1")}
+                                      << int(MODE_FIRMWARE_UPGRADE) << QStringLiteral("Firmware upgrade")
+                                      << false;
+    QTest::newRow("a 5150 is no 5170") << QStringList{QStringLiteral("--type"), QStringLiteral("5150")}
+                                       << int(MODE_NO_DEVICE) << QString() << false;
+}
+
+void ConnectionTest::moduleModes()
+{
+    QFETCH(QStringList, simArguments);
+    QFETCH(int, mode);
+    QFETCH(QString, modeText);
+    QFETCH(bool, statusPanelFilled);
+
+    SimulatorProcess sim(QStringList{QStringLiteral("--steady")} + simArguments);
+    if (!sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    StoreComPort(sim.Port());
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+
+    const QString verdict = mode == MODE_NO_DEVICE ? QStringLiteral("No HVX-5170 connected.") : QStringLiteral("OK");
+    QCOMPARE(run.StatusTexts(), (QStringList{kOpened, Attempt(1), verdict}));
+    QCOMPARE(int(run.app().m_operatingMode), mode);
+    QCOMPARE(run.FieldText(kModeField), modeText);
+    // Device type (1011) is read in both modes; lock (1067) and power (1062) in normal operation only.
+    QCOMPARE(!run.FieldText(1011).isEmpty(), mode >= 0);
+    QCOMPARE(!run.FieldText(1067).isEmpty(), statusPanelFilled);
+    QCOMPARE(!run.FieldText(1062).isEmpty(), statusPanelFilled);
+    QCOMPARE(run.errorBoxes, QStringList());
+}
+
+void ConnectionTest::silentModuleGetsThreeAttempts()
+{
+    SilentLine line;
+    QVERIFY(!line.Port().isEmpty());
+    StoreComPort(line.Port());
+    QElapsedTimer clock;
+    clock.start();
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.StatusTexts(),
+             (QStringList{kOpened, Attempt(1), TimedOut(1), Attempt(2), TimedOut(2), Attempt(3), TimedOut(3),
+                          QStringLiteral("Cannot read data; No HVX-5170 connected?!")}));
+    QVERIFY(clock.elapsed() >= 3 * 300);   // three reply time-outs of category 0x01
+    QCOMPARE(run.app().m_operatingMode, MODE_NO_DEVICE);
+    QCOMPARE(run.FieldText(kModeField), QString());
+    QVERIFY(run.app().m_comHandle >= 0);   // the port stays open
+    QCOMPARE(run.errorBoxes, QStringList());
+}
+
+void ConnectionTest::failedReadsCountAsFailedAttempts_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("texts");
+
+    const QStringList oneFailure{kOpened, Attempt(1), TimedOut(1), Attempt(2), QStringLiteral("OK")};
+    QTest::newRow("checksum error on the type read") << QStringLiteral("checksum@1") << oneFailure;
+    QTest::newRow("error reply to the type read") << QStringLiteral("error@1") << oneFailure;
+    QTest::newRow("no reply to the mode read") << QStringLiteral("no-reply@2") << oneFailure;
+    QTest::newRow("checksum error on the mode read") << QStringLiteral("checksum@2") << oneFailure;
+    QTest::newRow("the mode read never answers")
+        << QStringLiteral("no-reply@0x85:1")
+        << QStringList{kOpened,     Attempt(1), TimedOut(1), Attempt(2), TimedOut(2),
+                       Attempt(3), TimedOut(3), QStringLiteral("Cannot read data; No HVX-5170 connected?!")};
+}
+
+void ConnectionTest::failedReadsCountAsFailedAttempts()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, texts);
+
+    SimulatorProcess sim({QStringLiteral("--steady"), QStringLiteral("--fault"), fault});
+    if (!sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    StoreComPort(sim.Port());
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.StatusTexts(), texts);
+    QCOMPARE(run.app().m_operatingMode, texts.last() == QStringLiteral("OK") ? MODE_NORMAL : MODE_NO_DEVICE);
+}
+
+void ConnectionTest::openErrorsExplainThemselvesInTheTooltip_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing device") << QStringLiteral("/nonexistent/ttyUSB7")
+                                    << QString::fromLocal8Bit(std::strerror(ENOENT));
+    QTest::newRow("missing name under /dev") << QStringLiteral("ttyUSB97")
+                                             << QString::fromLocal8Bit(std::strerror(ENOENT));
+}
+
+void ConnectionTest::openErrorsExplainThemselvesInTheTooltip()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, reason);
+
+    StoreComPort(port);
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.StatusTexts(), QStringList{QStringLiteral("Can't open COM port")});
+    QCOMPARE(run.dlg().Edit(kStatus)->toolTip(), reason);
+    QCOMPARE(run.app().m_comHandle, -1);
+    QCOMPARE(run.app().m_operatingMode, MODE_PORT_FAILED);
+    QCOMPARE(run.FieldText(kModeField), QString());
+
+    // A later successful open takes the explanation away.
+    SimulatorProcess sim({QStringLiteral("--steady")});
+    if (!sim.IsRunning())
+        return;
+    run.ClearTrace();
+    run.dlg().PortBox()->setEditText(sim.Port());
+    emit run.dlg().PortBox()->lineEdit()->textEdited(sim.Port());
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.StatusTexts().last(), QStringLiteral("OK"));
+    QCOMPARE(run.dlg().Edit(kStatus)->toolTip(), QString());
+}
+
+void ConnectionTest::startupTickDuringAnotherFlowRunsUnderItsFlag()
+{
+    SimulatorProcess sim({QStringLiteral("--steady")});
+    if (!sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    StoreComPort(sim.Port());
+    DialogRun run;
+    // Before the tick, "Store in FLASH" fails (no port yet) and its error box
+    // lets events run: the tick arrives inside that flow.
+    bool busyAfterTick = false;
+    run.dlg().m_messageBoxHook = [&](const QString& text) {
+        run.errorBoxes << text;
+        const bool connected = QTest::qWaitFor([&] { return run.StatusTexts().contains(QStringLiteral("OK")); }, 10000);
+        busyAfterTick = connected;
+        busyAfterTick = busyAfterTick && run.dlg().IsBusy();
+    };
+    run.dlg().Button(1030)->click();
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.errorBoxes.size(), 1);
+    QVERIFY(run.StatusTexts().contains(QStringLiteral("OK")));
+    QVERIFY(busyAfterTick);        // the tick left the handler's flag alone
+    QVERIFY(!run.dlg().IsBusy());  // which the handler cleared when it ended
+}
+
+QTEST_MAIN(ConnectionTest)
+#include "tst_connection.moc"
