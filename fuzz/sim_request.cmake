@@ -1,0 +1,1 @@
+hvx_fuzzer(fuzz_sim_request fuzz_sim_request.cpp hvx_sim_model)
