@@ -64,9 +64,12 @@ TEST_P(PollBound, EndsAnEndlessPollWithTimeOut)
     // The poll began after the last scripted reply.
     const std::uint64_t pollStart = fake.scriptedUntil;
     EXPECT_GE(FakeTransport::now - pollStart, c.atLeastMs);
-    // A busy or unfinished module is still answering: only the loop bound ends it.
+    // A busy or unfinished module is still answering: only the loop bound ends
+    // it. Silence or garbage ends it by the silence bound, on the simulated clock.
     if (c.answer == Answer::Busy || c.answer == Answer::Unfinished) {
         EXPECT_GE(FakeTransport::now - pollStart, kLoopMs);
+    } else {
+        EXPECT_LT(FakeTransport::now - pollStart, kLoopMs);
     }
 }
 

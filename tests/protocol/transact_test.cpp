@@ -208,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"ShortErrorReplyWithFourDigits", Frame("600105E0001"), HVX_E_ERROR_REPLY},
         ReplyCase{"ShortReplyOfOtherKind", Frame("600105R"), HVX_E_TIME_OUT},
         ReplyCase{"ShortErrorReplyIndexed", Frame("609003E0000"), HVX_E_ERROR_REPLY, std::nullopt, HVX_OK, 0x90, 3},
+        ReplyCase{"ShortErrorReplyIndexedWithValue", Frame("609003E00000001"), HVX_E_ERROR_REPLY, std::nullopt,
+                  HVX_OK, 0x90, 3},
         ReplyCase{"ErrorReplyOfFullLength", Frame("600105E0000000A"), HVX_E_ERROR_REPLY},
         ReplyCase{"BusyReply", Frame("600105B00000000"), HVX_E_BUSY_REPLY},
         ReplyCase{"BusyReplyLowerCase", Frame("600105b00000000"), HVX_E_BUSY_REPLY},

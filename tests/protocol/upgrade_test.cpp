@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                                       Read(0x80, 6, 1, 0), Read(0x80, 5, 1, 60), Progress(2, 60),
                                       Read(0x80, 6, 1, 0), ReadFails(0x80, 5), Pause(1),
                                       Read(0x80, 6, 1, 0), Read(0x80, 5, 1, 0xC8), Progress(2, -56),
+                                      // a busy Error read is no error
+                                      Step{"tx " + Printable(Frame("608006r0000")), Frame("608006B000005")},
+                                      ReadFails(0x80, 5), Pause(1),
                                       ReadFails(0x80, 6), Read(0x80, 5, 1, 100), Progress(2, 100),
                                       Progress(3, 100), Reboot()};
                     },
