@@ -39,6 +39,8 @@ bool Hvx5170UtilApp::InitInstance(int& argc, char** argv)
     RestoreNumericLocale();
     // The application name stays Qt's default, the executable's file name.
     QCoreApplication::setOrganizationName(kProfileOrganisation);
+    // Lets desktops match the window with its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("hvx5170util"));
     EnumerateComPorts();
     {
         Hvx5170UtilDlg dialog(*this);

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 
 #include "controls/c_button_st.h"
@@ -16,6 +17,32 @@ QString TemplateText(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+namespace {
+
+// Group captions start a little right of the frame's corner, as on the
+// platform the templates come from: the read buttons placed over that corner
+// then cover the caption's leading blanks, not its first letters.
+class GroupCaptionStyle : public QProxyStyle {
+public:
+    explicit GroupCaptionStyle(int indent) : m_indent(indent) {}
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control == CC_GroupBox && (sub == SC_GroupBoxLabel || sub == SC_GroupBoxCheckBox))
+            rect.translate(m_indent, 0);
+        return rect;
+    }
+
+private:
+    int m_indent;
+};
+
+constexpr int kGroupCaptionIndentUnits = 6;
+
+}  // namespace
 
 static Qt::Alignment AlignmentOf(TextAlign align)
 {
@@ -94,6 +121,14 @@ TemplateWindow BuildTemplateWindow(QDialog& dialog, const DialogTemplate& tpl)
         window.all.emplace(&c, widget);
         if (c.number != kNoNumber)
             window.numbered.emplace(c.number, widget);
+    }
+
+    // Created after the controls, so that it is destroyed after them.
+    auto* captionStyle = new GroupCaptionStyle(MapDialogX(kGroupCaptionIndentUnits, window.units));
+    captionStyle->setParent(&dialog);
+    for (const auto& [c, widget] : window.all) {
+        if (c->kind == ControlKind::GroupBox)
+            widget->setStyle(captionStyle);
     }
 
     QWidget* previous = nullptr;

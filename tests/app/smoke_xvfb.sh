@@ -36,7 +36,7 @@ for _ in $(seq 400); do
 done
 status=0
 if sed -n '/^status: OK$/,$p' "$work/app.err" | grep -qx idle; then
-  import -window root "$screenshot"
+  import -window root -trim +repage "$screenshot"
 else
   echo "no \"OK\" from the program:"; cat "$work/app.err"; status=1
 fi

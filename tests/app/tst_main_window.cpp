@@ -132,6 +132,15 @@ void MainWindowTest::textsFitTheirRectangles()
             const QFontMetrics metrics(group->font());
             QVERIFY2(title.right() < group->width() && metrics.horizontalAdvance(group->title()) <= title.width(),
                      qPrintable(QStringLiteral("caption \"%1\" is clipped").arg(group->title())));
+            // A read button over the frame's corner covers only the caption's leading blanks.
+            const QString caption = group->title();
+            const QString blanks = caption.left(caption.size() - caption.trimmed().size());
+            const int firstLetter = group->x() + title.left() + metrics.horizontalAdvance(blanks);
+            for (CButtonST* button : run.dlg().findChildren<CButtonST*>()) {
+                if (button->geometry().intersects(group->geometry()) && button->y() < group->y() + title.bottom())
+                    QVERIFY2(button->geometry().right() < firstLetter,
+                             qPrintable(QStringLiteral("a button hides the start of \"%1\"").arg(caption)));
+            }
         } else if (auto* button = qobject_cast<CButtonST*>(widget)) {
             const QFontMetrics metrics(button->font());
             const int icon = button->HasIcon() ? 16 + 3 + 3 : 0;
