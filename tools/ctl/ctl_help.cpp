@@ -53,7 +53,12 @@ result code is named on stderr, e.g. "HVX_E_TIME_OUT") or no usable module
 answered; 2 for a usage error, an unknown setting or a value too wide for its
 setting, with nothing sent.
 
-"hvx5170ctl COMMAND --help" describes a command in full.
+"hvx5170ctl COMMAND --help" describes a command in full; --version prints
+the version.
+
+Without a module at hand, try it on the simulator:
+  hvx5170-sim --link /tmp/hvx &
+  hvx5170ctl --port /tmp/hvx show
 )";
 
 constexpr std::string_view kPorts = R"(Usage: hvx5170ctl ports
