@@ -324,7 +324,8 @@ HvxSimReply HvxSimModel::Handle(std::span<const std::uint8_t> frame, std::uint64
         case HvxSimFaultKind::BadChecksum: {
             const std::size_t at = reply.bytes.size() - 3;
             const auto sum = *ReadHex(&reply.bytes[at], 2);
-            reply.bytes.resize(at);
+            // erase, not resize: resize's growing path trips -Wstringop-overflow at -O3.
+            reply.bytes.erase(reply.bytes.begin() + static_cast<std::ptrdiff_t>(at), reply.bytes.end());
             AppendHex(reply.bytes, (sum + 1) & 0xFF, 2);
             reply.bytes.push_back(kEtx);
             break;
