@@ -221,24 +221,44 @@ HvxResult ReadImage(void*, std::uint8_t* buffer, std::uint32_t count) {
 
 void NoProgress(void*, std::uint32_t, std::int32_t) {}
 
-TEST(Program, UpgradeOfA5170AfterItsModeChange) {
+struct UpgradeCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::uint32_t updateType;
+};
+
+class Upgrades : public testing::TestWithParam<UpgradeCase> {};
+
+TEST_P(Upgrades, ImageArrivesIntactOverThePseudoTerminal) {
     const std::string imageOut = TempPath("image");
     std::filesystem::remove(imageOut);
-    SimProcess sim({"--steady", "--reboot-ms", "100", "--image-out", imageOut});
+    std::vector<std::string> args = GetParam().args;
+    for (const char* arg : {"--steady", "--reboot-ms", "100", "--image-out"}) args.push_back(arg);
+    args.push_back(imageOut);
+    SimProcess sim(args);
     Port port;
     ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
-    ASSERT_EQ(HvxSetSetting(0x85, 1, 1), HVX_OK);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // its reboot
+    if (GetParam().updateType == 2) {
+        ASSERT_EQ(HvxSetSetting(0x85, 1, 1), HVX_OK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // its reboot
+    }
     g_image.resize(5000);
     for (std::size_t i = 0; i < g_image.size(); ++i) g_image[i] = static_cast<std::uint8_t>(i * 7);
     g_position = 0;
-    ASSERT_EQ(HvxUpgradeFirmware(static_cast<std::int32_t>(g_image.size()), 2, &ReadImage,
-                                 &NoProgress),
+    ASSERT_EQ(HvxUpgradeFirmware(static_cast<std::int32_t>(g_image.size()), GetParam().updateType,
+                                 &ReadImage, &NoProgress),
               HVX_OK);
     std::ifstream in(imageOut, std::ios::binary);
     const std::vector<std::uint8_t> received{std::istreambuf_iterator<char>(in), {}};
     EXPECT_TRUE(received == g_image) << received.size() << " bytes received";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, Upgrades,
+    testing::Values(UpgradeCase{"Type2Of5170AfterItsModeChange", {"--type", "5170"}, 2},
+                    UpgradeCase{"Type1Of5130InHex", {"--type", "5130", "--firmware", "13"}, 1},
+                    UpgradeCase{"Type3Of5150", {"--type", "5150"}, 3}),
+    [](const testing::TestParamInfo<UpgradeCase>& info) { return std::string(info.param.name); });
 
 TEST(Program, PacedLineTakesAtLeastTheWireTime) {
     SimProcess sim({"--steady", "--baud", "9600"});
@@ -270,6 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"UnknownOption", {"--colour"}, 2},
                     UsageCase{"BadFault", {"--fault", "explode@1"}, 2},
                     UsageCase{"BadType", {"--type", "5160"}, 2},
+                    UsageCase{"UpgradeModeOfA5150", {"--type", "5150", "--mode", "1"}, 2},
                     UsageCase{"MissingValue", {"--reboot-ms"}, 2}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 

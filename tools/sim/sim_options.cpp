@@ -173,5 +173,9 @@ bool HvxSimParseArguments(int argc, char** argv, HvxSimProgramOptions& options, 
         }
         if (!ok) return false;
     }
+    if (options.model.mode == 1 && options.model.moduleType != 5170) {
+        error = "only a 5170 has a firmware-upgrade mode (--mode 1)";
+        return false;
+    }
     return true;
 }
