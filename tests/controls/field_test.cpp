@@ -201,6 +201,10 @@ void FieldTest::comboNeitherCompletesNorInserts()
     QxCombo combo;
     combo.AddString(QStringLiteral("ttyUSB0"));
     combo.setEditText(QString());
+    combo.show();
+    combo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&combo));
+    combo.lineEdit()->setFocus();
 
     QTest::keyClicks(combo.lineEdit(), QStringLiteral("tty"));
     QCOMPARE(combo.currentText(), QStringLiteral("tty"));
