@@ -258,6 +258,16 @@ TEST(Flash, StoredSettingsSurviveARestart) {
     EXPECT_EQ(line.Get(0x91, 4), 1u) << "the loaded tuning is in effect";
 }
 
+TEST(Flash, AFlashThatCannotBeWrittenIsRefusedAndNotCounted) {
+    Line line(HvxSimOptions{.steady = true, .stateFile = TempPath("missing-dir/state")});
+    ASSERT_EQ(HvxSetSetting(0x90, 3, 1278000), HVX_OK);
+    EXPECT_EQ(HvxSetSetting(0x02, 4, 1), HVX_E_ERROR_REPLY);
+    EXPECT_EQ(line.Get(0x02, 5), 3u);
+    ASSERT_EQ(HvxSetSetting(0x03, 5, 1), HVX_REPLY_IGNORED);
+    line.loopback.Advance(line.model.Options().rebootMs);
+    EXPECT_EQ(line.Get(0x90, 3), 1150000u) << "the refused store kept nothing";
+}
+
 struct StateFileCase {
     const char* name;
     const char* content;

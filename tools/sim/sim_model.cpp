@@ -189,6 +189,9 @@ const std::vector<std::uint8_t>& HvxSimModel::ReceivedImage() const {
 std::vector<std::uint8_t> HvxSimModel::ValueBytes(std::uint32_t category,
                                                   std::uint32_t setting) const {
     const auto size = static_cast<std::size_t>(HvxSettingSize(category, setting));
+    if (const auto wide = m_state->wide.find({category, setting}); wide != m_state->wide.end()) {
+        return wide->second;
+    }
     const auto it = m_state->values.find({category, setting});
     if (size == 0 || it == m_state->values.end()) return {};
     return ToBytes(it->second, size);
@@ -302,9 +305,9 @@ HvxSimReply HvxSimModel::Handle(std::span<const std::uint8_t> frame, std::uint64
         } else if (key == HvxSimKey{0x85, 1}) {
             state.Reboot(nowMs, static_cast<std::uint32_t>(written));
         } else if (key == HvxSimKey{0x02, 4}) {
+            // A flash that cannot be written is refused, never acknowledged.
             if (written != 0) {
-                state.Persist();
-                if (const auto problem = state.SaveState()) reply.note = *problem;
+                if (const auto problem = state.Persist()) return refuse(problem->c_str());
             }
         } else if (!HvxSimUploadWrite(state, key, written, nowMs)) {
             return refuse("command refused");

@@ -73,8 +73,11 @@ struct HvxSimModel::State {
 
     void Retune(std::uint64_t nowMs);
     void Reboot(std::uint64_t nowMs, std::uint32_t newMode);
-    void Persist();
-    std::optional<std::string> SaveState() const;
+    // Stores the settings and counts the write; with a state file, only once
+    // the file has them. Returns why the flash could not be written.
+    std::optional<std::string> Persist();
+    std::optional<std::string> SaveState(const std::map<HvxSimKey, std::uint64_t>& flash,
+                                         std::uint64_t flashWrites) const;
 };
 
 // Upload handling; each returns false when the module refuses the request.

@@ -18,7 +18,8 @@ constexpr const char* kHeader = "hvx5170-sim state 1";
 
 }  // namespace
 
-std::optional<std::string> HvxSimModel::State::SaveState() const {
+std::optional<std::string> HvxSimModel::State::SaveState(
+    const std::map<HvxSimKey, std::uint64_t>& flash, std::uint64_t flashWrites) const {
     if (options.stateFile.empty()) return std::nullopt;
     // Written beside the file and renamed over it, so that a crash never
     // leaves half a flash behind.
@@ -26,8 +27,8 @@ std::optional<std::string> HvxSimModel::State::SaveState() const {
     {
         std::ofstream out(temporary, std::ios::trunc);
         out << kHeader << '\n';
-        out << "flash-writes " << values.at({0x02, 5}) << '\n';
-        for (const auto& [key, value] : stored) {
+        out << "flash-writes " << flashWrites << '\n';
+        for (const auto& [key, value] : flash) {
             out << "0x" << std::hex << key.first << std::dec << ' ' << key.second << ' ' << value
                 << '\n';
         }

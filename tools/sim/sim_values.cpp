@@ -213,9 +213,14 @@ void HvxSimModel::State::Reboot(std::uint64_t nowMs, std::uint32_t newMode) {
     Retune(silentUntilMs);
 }
 
-void HvxSimModel::State::Persist() {
-    for (auto& [key, value] : stored) value = values[key];
-    values[{0x02, 5}] = (values[{0x02, 5}] + 1) & 0xFFFFFFFFu;
+std::optional<std::string> HvxSimModel::State::Persist() {
+    std::map<HvxSimKey, std::uint64_t> flash = stored;
+    for (auto& [key, value] : flash) value = values[key];
+    const std::uint64_t flashWrites = (values[{0x02, 5}] + 1) & 0xFFFFFFFFu;
+    if (auto problem = SaveState(flash, flashWrites)) return problem;
+    stored = std::move(flash);
+    values[{0x02, 5}] = flashWrites;
+    return std::nullopt;
 }
 
 std::uint64_t HvxSimModel::State::ReadValue(std::uint32_t category, std::uint32_t setting,
