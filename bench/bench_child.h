@@ -1,0 +1,52 @@
+// Child processes of the benchmarks: the simulator and the programs measured.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using BenchClock = std::chrono::steady_clock;
+
+// Starts program with args and extra environment entries ("NAME=value").
+// stdoutFd/stderrFd: descriptors the child writes to (-1: /dev/null).
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& extraEnvironment, int stdoutFd, int stderrFd);
+
+struct ChildEnd {
+    int status = -1;            // as waitpid reports it
+    long maxRssKiB = 0;         // peak resident memory
+    double wallSeconds = 0.0;   // from the start given to the end
+};
+
+// Waits for pid to end and takes its resource usage.
+ChildEnd WaitChild(pid_t pid, BenchClock::time_point started);
+
+// A running hvx5170-sim; its pseudo-terminal path is read from its first line.
+class SimProcess {
+public:
+    SimProcess(const std::string& program, const std::vector<std::string>& args);
+    ~SimProcess();   // stops it with SIGTERM
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    const std::string& Path() const { return m_path; }   // empty: it did not start
+
+private:
+    pid_t m_pid = -1;
+    std::string m_path;
+};
+
+// A fresh directory under the build's temporary area, removed with the object.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};

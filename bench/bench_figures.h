@@ -1,0 +1,26 @@
+// The measurements: each returns named figures for one run.
+#pragma once
+
+#include <map>
+#include <string>
+
+// name -> value; a measurement that could not run leaves its figures out.
+using Figures = std::map<std::string, double>;
+
+struct BenchPrograms {
+    std::string sim;      // hvx5170-sim
+    std::string ctl;      // hvx5170ctl; empty when not built
+    std::string dialog;   // hvx5170util; empty when not built
+};
+
+// Reply latency over a pseudo-terminal, ours and the 1 ms loop (ms).
+Figures MeasureReplyLatency(int samplesPerMethod);
+// CPU time of an unanswered 5000 ms read in category 0x7F (ms).
+Figures MeasureWaitingCpu();
+// 256 KiB uploads of each module family against the paced simulator.
+Figures MeasureUploads(const BenchPrograms& programs);
+// hvx5170ctl show on the paced simulator: time, wire time, peak memory.
+Figures MeasureCtlShow(const BenchPrograms& programs);
+// The dialog offscreen: start-up to its first status text, peak memory after
+// the first full refresh.
+Figures MeasureDialog(const BenchPrograms& programs);

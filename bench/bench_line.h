@@ -1,0 +1,38 @@
+// The line as the benchmarks see it: character time, the comparison receive
+// loop, a transport that counts what crosses the line, and wire time from a
+// simulator log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "protocol/hvx_handler.h"
+
+// 256000 baud, 10 bits per character (start, 8 data, stop).
+inline constexpr double kCharSeconds = 10.0 / 256000.0;
+
+// The receive of a platform whose read returns after about 1 ms with what has
+// arrived, looped until the count is complete or the deadline has passed.
+// Same contract as ComPortReceive; the context is a Hvx5170UtilAppCore.
+HvxResult OneMillisecondLoopReceive(void* context, std::uint32_t address, std::uint8_t* buffer,
+                                    std::uint32_t count, std::uint32_t* received,
+                                    std::uint32_t timeoutMs);
+
+// Characters sent and received and pauses asked for through the transport.
+struct LineCount {
+    std::uint64_t sent = 0;
+    std::uint64_t received = 0;
+    std::uint64_t pauseMs = 0;
+
+    // Every character at its wire time plus every pause.
+    double BoundSeconds() const {
+        return static_cast<double>(sent + received) * kCharSeconds + static_cast<double>(pauseMs) / 1000.0;
+    }
+};
+
+// Registers the serial link's transport functions around `core`, counting into
+// `count` (both must outlive the registration).
+void RegisterCountingTransport(void* core, LineCount* count);
+
+// Characters of all requests and replies in an hvx5170-sim --log file.
+std::uint64_t CharactersInSimLog(const std::string& path);

@@ -1,0 +1,156 @@
+// hvx_bench: runs every measurement several times and prints one table with
+// the machine, each figure's median over the runs and its goal.
+//
+//   hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|show|dialog]...
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_figures.h"
+#include "bench/bench_stats.h"
+
+namespace {
+
+struct FigureRow {
+    const char* key;
+    const char* label;
+    const char* unit;
+    const char* goal;                      // "" for none
+    std::function<bool(double)> met;       // nullptr for none
+};
+
+const std::vector<FigureRow>& Rows() {
+    static const std::vector<FigureRow> rows = {
+        {"latency.ours.median", "Reply latency, ours, median", "ms", "< 0.1 ms", [](double v) { return v < 0.1; }},
+        {"latency.ours.p99", "Reply latency, ours, p99", "ms", "", nullptr},
+        {"latency.loop.median", "Reply latency, 1 ms loop, median", "ms", "", nullptr},
+        {"latency.loop.p99", "Reply latency, 1 ms loop, p99", "ms", "", nullptr},
+        {"latency.ratio", "Latency ratio loop / ours (medians)", "x", "", nullptr},
+        {"cpu.ours", "CPU of a 5000 ms unanswered read, ours", "ms", "< 10 ms", [](double v) { return v < 10; }},
+        {"cpu.loop", "CPU of a 5000 ms unanswered read, 1 ms loop", "ms", "", nullptr},
+        {"cpu.ratio", "CPU ratio loop / ours", "x", "", nullptr},
+        {"upload.5130v13.time", "Upload 256 KiB, 5130 v13 (hex), time", "s", "", nullptr},
+        {"upload.5130v13.bound", "Upload 256 KiB, 5130 v13, line bound", "s", "", nullptr},
+        {"upload.5130v13.ratio", "Upload 5130 v13, time / bound", "x", "<= 1.03", [](double v) { return v <= 1.03; }},
+        {"upload.5130v14.time", "Upload 256 KiB, 5130 v14 (packed), time", "s", "", nullptr},
+        {"upload.5130v14.bound", "Upload 256 KiB, 5130 v14, line bound", "s", "", nullptr},
+        {"upload.5130v14.ratio", "Upload 5130 v14, time / bound", "x", "<= 1.03", [](double v) { return v <= 1.03; }},
+        {"upload.5170.time", "Upload 256 KiB, 5170, time", "s", "", nullptr},
+        {"upload.5170.bound", "Upload 256 KiB, 5170, line bound", "s", "", nullptr},
+        {"upload.5170.ratio", "Upload 5170, time / bound", "x", "<= 1.03", [](double v) { return v <= 1.03; }},
+        {"upload.5150.time", "Upload 256 KiB, 5150, time", "s", "", nullptr},
+        {"upload.5150.bound", "Upload 256 KiB, 5150, line bound", "s", "", nullptr},
+        {"upload.5150.ratio", "Upload 5150, time / bound", "x", "<= 1.03", [](double v) { return v <= 1.03; }},
+        {"show.time", "hvx5170ctl show, whole run", "ms", "", nullptr},
+        {"show.wire", "hvx5170ctl show, wire time", "ms", "", nullptr},
+        {"show.ratio", "hvx5170ctl show, time / wire", "x", "<= 1.10", [](double v) { return v <= 1.10; }},
+        {"rss.ctl", "Peak RSS, hvx5170ctl show", "MiB", "", nullptr},
+        {"rss.dialog", "Peak RSS, dialog after full refresh", "MiB", "", nullptr},
+        {"dialog.startup", "Dialog start to first status text", "ms", "", nullptr},
+        {"dialog.refreshed", "Dialog start to end of full refresh", "ms", "", nullptr},
+        {"dialog.wire", "Dialog start-up, wire time", "ms", "", nullptr},
+    };
+    return rows;
+}
+
+std::string FirstLineWith(const char* path, const char* prefix) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            const auto colon = line.find(':');
+            return colon == std::string::npos ? line : line.substr(colon + 2);
+        }
+    }
+    return "?";
+}
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+void PrintMachine() {
+    utsname names{};
+    uname(&names);
+    std::printf("Machine: %s, %u cores, kernel %s %s\n", FirstLineWith("/proc/cpuinfo", "model name").c_str(),
+                std::thread::hardware_concurrency(), names.release, names.machine);
+    std::printf("Load average at start (1, 5, 15 min): %s\n", LoadAverage().c_str());
+}
+
+std::string Format(double value) {
+    char text[32];
+    const double magnitude = value < 0 ? -value : value;
+    std::snprintf(text, sizeof text, magnitude >= 100 ? "%.1f" : magnitude >= 1 ? "%.3f" : "%.4f", value);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 3;
+    int samples = 1000;
+    std::set<std::string> only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--samples" && i + 1 < argc) samples = std::max(10, std::atoi(argv[++i]));
+        else if (arg == "--only" && i + 1 < argc) only.insert(argv[++i]);
+        else {
+            std::fprintf(stderr,
+                         "usage: hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|show|dialog]...\n");
+            return 2;
+        }
+    }
+    const BenchPrograms programs{HVX_BENCH_SIM, HVX_BENCH_CTL, HVX_BENCH_DIALOG};
+    const std::vector<std::pair<std::string, std::function<Figures()>>> measurements = {
+        {"latency", [&] { return MeasureReplyLatency(samples); }},
+        {"cpu", [] { return MeasureWaitingCpu(); }},
+        {"upload", [&] { return MeasureUploads(programs); }},
+        {"show", [&] { return MeasureCtlShow(programs); }},
+        {"dialog", [&] { return MeasureDialog(programs); }},
+    };
+
+    PrintMachine();
+    std::map<std::string, std::vector<double>> values;
+    int failures = 0;
+    for (int run = 1; run <= runs; ++run) {
+        for (const auto& [name, measure] : measurements) {
+            if (!only.empty() && only.count(name) == 0) continue;
+            std::fprintf(stderr, "run %d/%d: %s\n", run, runs, name.c_str());
+            try {
+                for (const auto& [key, value] : measure()) values[key].push_back(value);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "  %s: %s\n", name.c_str(), error.what());
+                ++failures;
+            }
+        }
+    }
+    std::printf("Load average at end (1, 5, 15 min): %s\n\n", LoadAverage().c_str());
+
+    std::printf("| Figure | Median of %d runs | Each run | Goal | Met |\n|---|---|---|---|---|\n", runs);
+    for (const FigureRow& row : Rows()) {
+        const auto found = values.find(row.key);
+        if (found == values.end()) {
+            std::printf("| %s | pending | | %s | |\n", row.label, row.goal);
+            continue;
+        }
+        const double median = Median(found->second);
+        std::string each;
+        for (double value : found->second) each += (each.empty() ? "" : ", ") + Format(value);
+        const char* met = row.met == nullptr ? "" : row.met(median) ? "yes" : "**no**";
+        std::printf("| %s | %s %s | %s | %s | %s |\n", row.label, Format(median).c_str(), row.unit, each.c_str(),
+                    row.goal, met);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,117 @@
+// The two programs against the paced simulator: hvx5170ctl show and the
+// dialog program offscreen.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "bench/bench_child.h"
+#include "bench/bench_figures.h"
+#include "bench/bench_line.h"
+
+namespace {
+
+const std::vector<std::string> kPacedSim = {"--baud", "256000", "--steady"};
+
+// Peak resident memory of a running process, from /proc (KiB).
+long PeakRssKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+// The dialog program reads its port from its stored settings.
+void StorePort(const std::string& configHome, const std::string& port) {
+    std::filesystem::create_directories(configHome + "/Quarnex");
+    std::ofstream settings(configHome + "/Quarnex/hvx5170util.conf");
+    settings << "[Hvx5170Util]\nComPort=" << port << "\n";
+}
+
+}  // namespace
+
+Figures MeasureCtlShow(const BenchPrograms& programs) {
+    if (programs.ctl.empty()) return {};
+    ScratchDir scratch;
+    const std::string log = scratch.Path() + "/sim.log";
+    std::vector<std::string> simArgs = kPacedSim;
+    simArgs.insert(simArgs.end(), {"--log", log});
+    SimProcess sim(programs.sim, simArgs);
+    if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+
+    const auto started = BenchClock::now();
+    const pid_t pid = SpawnProgram(programs.ctl, {"--port", sim.Path(), "show"},
+                                   {"XDG_CONFIG_HOME=" + scratch.Path()}, -1, -1);
+    const ChildEnd end = WaitChild(pid, started);
+    if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0)
+        throw std::runtime_error("hvx5170ctl show failed");
+    const double wireSeconds = static_cast<double>(CharactersInSimLog(log)) * kCharSeconds;
+    return {
+        {"show.time", end.wallSeconds * 1e3},
+        {"show.wire", wireSeconds * 1e3},
+        {"show.ratio", end.wallSeconds / wireSeconds},
+        {"rss.ctl", static_cast<double>(end.maxRssKiB) / 1024.0},
+    };
+}
+
+Figures MeasureDialog(const BenchPrograms& programs) {
+    if (programs.dialog.empty()) return {};
+    ScratchDir scratch;
+    const std::string log = scratch.Path() + "/sim.log";
+    std::vector<std::string> simArgs = kPacedSim;
+    simArgs.insert(simArgs.end(), {"--log", log});
+    SimProcess sim(programs.sim, simArgs);
+    if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+    StorePort(scratch.Path(), sim.Path());
+
+    int trace[2];
+    if (pipe2(trace, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const auto started = BenchClock::now();
+    const pid_t pid = SpawnProgram(programs.dialog, {},
+                                   {"XDG_CONFIG_HOME=" + scratch.Path(), "QT_QPA_PLATFORM=offscreen",
+                                    "HVX5170UTIL_TRACE=1"},
+                                   -1, trace[1]);
+    close(trace[1]);
+
+    // "status: ..." for each status text, "idle" when a flow has ended: the
+    // first idle follows the start-up's connection check and full refresh.
+    double firstStatusMs = -1;
+    double refreshedMs = -1;
+    long peakKiB = 0;
+    std::string line;
+    const auto giveUp = started + std::chrono::seconds(30);
+    while (refreshedMs < 0 && BenchClock::now() < giveUp) {
+        pollfd readable{trace[0], POLLIN, 0};
+        if (poll(&readable, 1, 100) <= 0) continue;
+        char c = 0;
+        if (read(trace[0], &c, 1) != 1) break;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        const double atMs = std::chrono::duration<double, std::milli>(BenchClock::now() - started).count();
+        if (line.rfind("status: ", 0) == 0 && firstStatusMs < 0) firstStatusMs = atMs;
+        if (line == "idle") {
+            refreshedMs = atMs;
+            peakKiB = PeakRssKiB(pid);
+        }
+        line.clear();
+    }
+    kill(pid, SIGTERM);
+    WaitChild(pid, started);
+    close(trace[0]);
+    if (firstStatusMs < 0 || refreshedMs < 0) throw std::runtime_error("the dialog program did not refresh");
+    return {
+        {"dialog.startup", firstStatusMs},
+        {"dialog.refreshed", refreshedMs},
+        {"dialog.wire", static_cast<double>(CharactersInSimLog(log)) * kCharSeconds * 1e3},
+        {"rss.dialog", static_cast<double>(peakKiB) / 1024.0},
+    };
+}
