@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <sched.h>
+
 extern char** environ;
 
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<std::string>& extraEnvironment, int stdoutFd, int stderrFd) {
+                   const std::vector<std::string>& extraEnvironment, int stdoutFd, int stderrFd,
+                   int fifoPriority) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
     environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
@@ -36,8 +39,22 @@ pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& a
     else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (stderrFd >= 0) posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
     else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (fifoPriority > 0) {
+        const sched_param priority{.sched_priority = fifoPriority};
+        posix_spawnattr_setschedpolicy(&attributes, SCHED_FIFO);
+        posix_spawnattr_setschedparam(&attributes, &priority);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
+    }
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    if (failed == EPERM && fifoPriority > 0) {
+        // Not allowed real-time scheduling: the ordinary policy.
+        posix_spawnattr_setflags(&attributes, 0);
+        failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) throw std::runtime_error("cannot start " + program);
     return pid;
@@ -51,13 +68,15 @@ ChildEnd WaitChild(pid_t pid, BenchClock::time_point started) {
     }
     end.wallSeconds = std::chrono::duration<double>(BenchClock::now() - started).count();
     end.maxRssKiB = usage.ru_maxrss;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    end.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return end;
 }
 
 SimProcess::SimProcess(const std::string& program, const std::vector<std::string>& args) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    m_pid = SpawnProgram(program, args, {}, out[1], -1);
+    m_pid = SpawnProgram(program, args, {}, out[1], -1, kSimFifoPriority);
     close(out[1]);
     // The first line is the slave's path; allow a slow start on a busy machine.
     const auto giveUp = BenchClock::now() + std::chrono::seconds(10);

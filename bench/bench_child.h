@@ -11,12 +11,15 @@ using BenchClock = std::chrono::steady_clock;
 
 // Starts program with args and extra environment entries ("NAME=value").
 // stdoutFd/stderrFd: descriptors the child writes to (-1: /dev/null).
+// fifoPriority > 0 runs it under SCHED_FIFO at that priority, when allowed.
 pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<std::string>& extraEnvironment, int stdoutFd, int stderrFd);
+                   const std::vector<std::string>& extraEnvironment, int stdoutFd, int stderrFd,
+                   int fifoPriority = 0);
 
 struct ChildEnd {
     int status = -1;            // as waitpid reports it
     long maxRssKiB = 0;         // peak resident memory
+    double cpuSeconds = 0.0;    // user + system
     double wallSeconds = 0.0;   // from the start given to the end
 };
 
@@ -24,6 +27,10 @@ struct ChildEnd {
 ChildEnd WaitChild(pid_t pid, BenchClock::time_point started);
 
 // A running hvx5170-sim; its pseudo-terminal path is read from its first line.
+// It stands for the module and its UART, which take no time from the host:
+// it runs under SCHED_FIFO (where allowed) so that other work on the machine
+// does not stretch the line it imitates.
+inline constexpr int kSimFifoPriority = 20;
 class SimProcess {
 public:
     SimProcess(const std::string& program, const std::vector<std::string>& args);

@@ -19,6 +19,9 @@ Figures MeasureReplyLatency(int samplesPerMethod);
 Figures MeasureWaitingCpu();
 // 256 KiB uploads of each module family against the paced simulator.
 Figures MeasureUploads(const BenchPrograms& programs);
+// Reads of (0x01, 5) one after another on the paced simulator: time per
+// exchange against its wire time.
+Figures MeasurePacedExchanges(const BenchPrograms& programs, int exchanges);
 // hvx5170ctl show on the paced simulator: time, wire time, peak memory.
 Figures MeasureCtlShow(const BenchPrograms& programs);
 // The dialog offscreen: start-up to its first status text, peak memory after

@@ -53,8 +53,14 @@ Figures MeasureCtlShow(const BenchPrograms& programs) {
     if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0)
         throw std::runtime_error("hvx5170ctl show failed");
     const double wireSeconds = static_cast<double>(CharactersInSimLog(log)) * kCharSeconds;
+
+    // The same program doing no more than starting and printing its help.
+    const auto helpStarted = BenchClock::now();
+    const ChildEnd help = WaitChild(SpawnProgram(programs.ctl, {"--help"}, {}, -1, -1), helpStarted);
     return {
         {"show.time", end.wallSeconds * 1e3},
+        {"show.cpu", end.cpuSeconds * 1e3},
+        {"show.startup", help.wallSeconds * 1e3},
         {"show.wire", wireSeconds * 1e3},
         {"show.ratio", end.wallSeconds / wireSeconds},
         {"rss.ctl", static_cast<double>(end.maxRssKiB) / 1024.0},

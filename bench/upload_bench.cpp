@@ -95,3 +95,26 @@ Figures MeasureUploads(const BenchPrograms& programs) {
     }
     return figures;
 }
+
+Figures MeasurePacedExchanges(const BenchPrograms& programs, int exchanges) {
+    SimProcess sim(programs.sim, {"--baud", "256000", "--steady"});
+    if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+    Hvx5170UtilAppCore core;
+    if (core.OpenComPort(std::wstring(sim.Path().begin(), sim.Path().end())) != 0)
+        throw std::runtime_error("cannot open " + sim.Path());
+    LineCount count;
+    RegisterCountingTransport(&core, &count);
+    std::uint32_t value = 0;
+    HvxGetSetting(0x01, 5, &value);   // the simulator's first answer may come late
+    count = LineCount{};
+    const auto started = BenchClock::now();
+    for (int i = 0; i < exchanges; ++i) {
+        if (HvxGetSetting(0x01, 5, &value) != HVX_OK) throw std::runtime_error("paced read failed");
+    }
+    const double seconds = std::chrono::duration<double>(BenchClock::now() - started).count();
+    return {
+        {"exchange.time", seconds / exchanges * 1e3},
+        {"exchange.wire", count.BoundSeconds() / exchanges * 1e3},
+        {"exchange.ratio", seconds / count.BoundSeconds()},
+    };
+}
