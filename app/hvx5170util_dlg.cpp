@@ -32,7 +32,6 @@
 namespace {
 
 constexpr int kStatusField = 1001;
-constexpr int kPortBox = 1100;
 constexpr int kRefreshButton = 1099;
 
 QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
