@@ -29,6 +29,25 @@ int PollTimeout(Clock::time_point deadline) {
 
 bool LineGone(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
+// A module that missed its deadline may still answer a moment later, after the
+// next request has gone out, and its late reply would be taken for that
+// request's. After a silent or cut-off reply the line is read empty until it
+// has been quiet this long (at most the reply time-out), and for no longer
+// than four such periods on a line that keeps talking.
+constexpr std::uint32_t kLateReplyQuietMs = 500;
+constexpr std::uint8_t kEtx = 0x03;
+
+void DiscardLateReply(int fd, std::uint32_t timeoutMs) {
+    const int quietMs = static_cast<int>(std::min(timeoutMs, kLateReplyQuietMs));
+    const auto giveUp = Clock::now() + 4 * Milliseconds(quietMs);
+    while (quietMs > 0 && Clock::now() < giveUp) {
+        pollfd waiting{.fd = fd, .events = POLLIN, .revents = 0};
+        if (poll(&waiting, 1, quietMs) <= 0 || LineGone(waiting.revents)) return;
+        std::uint8_t late[256];
+        if (read(fd, late, sizeof late) <= 0) return;
+    }
+}
+
 }  // namespace
 
 HvxResult ComPortSend(void* context, std::uint32_t /*address*/, const std::uint8_t* bytes,
@@ -76,6 +95,10 @@ HvxResult ComPortReceive(void* context, std::uint32_t /*address*/, std::uint8_t*
         // What reached us before the hang-up may still be waiting.
         const ssize_t n = read(fd, buffer + got, count - got);
         if (n > 0) got += static_cast<std::uint32_t>(n);
+    }
+    // A reply that ended with its ETX (a short error reply) is complete.
+    if (!lineGone && fd >= 0 && got < count && (got == 0 || buffer[got - 1] != kEtx)) {
+        DiscardLateReply(fd, timeoutMs);
     }
     if (received != nullptr) *received = got;
     if (got == count) return HVX_OK;
