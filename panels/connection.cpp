@@ -55,7 +55,9 @@ bool TryReadMode(Hvx5170UtilAppCore& app, PanelView& view) {
 
 void OpenSelectedPort(Hvx5170UtilAppCore& app, PanelView& view, bool force) {
     std::wstring text = force ? app.m_portName : view.PortBoxText().substr(0, kPortTextLimit);
-    if (!force && text == app.m_portName) {
+    // Choosing the port in use again does nothing, unless its line has gone:
+    // then it is how the user reconnects once the adapter is back.
+    if (!force && text == app.m_portName && !app.LineHungUp()) {
         return;
     }
     app.m_portName = text;

@@ -33,6 +33,9 @@ public:
     int OpenComPort(const std::wstring& name);
     // Gives up exclusivity and the lock, closes, sets m_comHandle to -1.
     void CloseComPort();
+    // The open port's line has gone (an adapter unplugged, the far end of a
+    // pseudo-terminal closed); false when no port is open.
+    bool LineHungUp() const;
     // Appends the serial ports found under sysfsRoot to m_portNames.
     void EnumerateComPorts(const std::string& sysfsRoot = "/sys/class/tty");
 

@@ -1,5 +1,6 @@
 // Opening, configuring and closing the port.
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -75,6 +76,12 @@ void Hvx5170UtilAppCore::CloseComPort() {
     flock(m_comHandle, LOCK_UN);
     close(m_comHandle);
     m_comHandle = -1;
+}
+
+bool Hvx5170UtilAppCore::LineHungUp() const {
+    if (m_comHandle < 0) return false;
+    pollfd line{.fd = m_comHandle, .events = 0, .revents = 0};
+    return poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
