@@ -1,0 +1,63 @@
+// Real processes for the reliability tests: hvx5170-sim on a pseudo-terminal
+// reached through a symbolic link, and hvx5170ctl runs against it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A directory of its own for one test, removed with it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// hvx5170-sim --steady with its line linked at dir/line and its log in
+// dir/sim.log, plus the given options. The simulator runs until destroyed.
+class SimProgram {
+public:
+    static constexpr const char* kRebootMs = "150";
+
+    SimProgram(const std::filesystem::path& dir, const std::vector<std::string>& options);
+    ~SimProgram();
+    SimProgram(const SimProgram&) = delete;
+    SimProgram& operator=(const SimProgram&) = delete;
+
+    // The link that follows the line across hang-ups.
+    std::string Link() const { return m_link.string(); }
+    std::wstring PortName() const;
+    // The request frames the simulator received, in order, as printable text
+    // (STX and ETX shown as '.').
+    std::vector<std::string> Requests() const;
+    // The log's reply lines that carry a note (faults, silence), for messages.
+    std::string Log() const;
+    pid_t Pid() const { return m_pid; }
+
+private:
+    std::filesystem::path m_link;
+    std::filesystem::path m_log;
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+struct CtlResult {
+    int exitCode = -1;   // -1 when it ended by a signal
+    std::string out;
+    std::string err;
+};
+
+// Runs hvx5170ctl to its end with a profile directory of its own.
+CtlResult RunCtl(const std::vector<std::string>& args, const std::filesystem::path& configHome);
+
+// The programs the build made, passed in by CTest.
+std::string SimProgramPath();
+std::string CtlProgramPath();

@@ -1,0 +1,141 @@
+// The adapter is pulled in the middle of a panel read or an upgrade: the flow
+// ends with its error at once, the dead line fails every further request at
+// once, hvx5170ctl exits 1, and choosing the port again once the line is back
+// reconnects.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "panels/panel_flows.h"
+#include "panels/upgrade_panel.h"
+#include "tests/reliability/connected_line.h"
+#include "tests/reliability/line_view.h"
+#include "tests/reliability/processes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Waits until the simulator's line is back (its link is renewed).
+void WaitForLine(const SimProgram& sim) {
+    while (!fs::exists(sim.Link())) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+std::vector<char> ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(UnplugTest, PanelReadEndsAndChoosingThePortAgainReconnects) {
+    ScratchDir dir;
+    // Requests 1 and 2 find the mode, 3 to 5 are the first reads of the
+    // device properties; the line goes at the sixth.
+    SimProgram sim(dir.Path(), {"--fault", "hangup@6"});
+    Hvx5170UtilAppCore app;
+    LineView view;
+    view.portBox = sim.PortName();
+    OpenSelectedPort(app, view, false);
+
+    // The first failing read of each panel shows one box: the device
+    // properties with the hang-up, the others on the dead line.
+    ASSERT_FALSE(view.errors.empty());
+    EXPECT_EQ(view.errors.front(), HVX_E_RX_FAILED) << sim.Log();
+    for (std::size_t i = 1; i < view.errors.size(); ++i) EXPECT_EQ(view.errors[i], HVX_E_TX_FAILED);
+
+    // Every panel read on the dead line fails in sending, not by waiting.
+    view.errors.clear();
+    RefreshAll(app, view);
+    EXPECT_EQ(view.errors, std::vector<HvxResult>(6, HVX_E_TX_FAILED));
+
+    WaitForLine(sim);
+    view.errors.clear();
+    view.statusTexts.clear();
+    OpenSelectedPort(app, view, false);   // the user picks the same port again
+    ASSERT_GE(view.statusTexts.size(), 2u);
+    EXPECT_EQ(view.statusTexts.front(), L"COM port opened successfully!");
+    EXPECT_EQ(view.texts[1001], L"OK");
+    EXPECT_EQ(view.texts[1071], L"Normal operation");
+    EXPECT_TRUE(view.errors.empty()) << sim.Log();
+}
+
+TEST(UnplugTest, UpgradeEndsAndAFreshOneSucceedsAfterReconnecting) {
+    ScratchDir dir;
+    const fs::path imageOut = dir.Path() / "image.out";
+    const fs::path firmware = dir.Path() / "firmware.hvx";
+    {
+        std::ofstream out(firmware, std::ios::binary);
+        for (int i = 0; i < 3000; ++i) out.put(static_cast<char>(i * 5 + i / 11));
+    }
+    // In firmware-upgrade mode already: the mode read (1), the type (2), then
+    // the engine's type, bootloader, mode, erase, busy poll (3 to 7), part 1
+    // (8) and part 2 (9), where the line goes.
+    SimProgram sim(dir.Path(), {"--mode", "1", "--erase-ms", "0", "--image-out", imageOut.string(),
+                                "--fault", "hangup@9"});
+    Hvx5170UtilAppCore app;
+    LineView view;
+    view.portBox = sim.PortName();
+    OpenWhenPresent(app, sim.PortName());
+    app.m_portName = sim.PortName();
+    view.firmwareFile = firmware.string();
+    UpgradePanel panel(app, view);
+    panel.OnSelect();
+    panel.OnUpgrade();
+    EXPECT_EQ(view.Status(), L"Error while upgrading firmware");
+    EXPECT_EQ(view.errors, std::vector<HvxResult>{HVX_E_RX_FAILED}) << sim.Log();
+
+    WaitForLine(sim);
+    view.errors.clear();
+    OpenSelectedPort(app, view, false);
+    EXPECT_EQ(view.texts[1001], L"OK");
+    EXPECT_EQ(view.texts[1071], L"Firmware upgrade");
+
+    panel.OnUpgrade();
+    EXPECT_EQ(view.Status(), L"Firmware uploaded") << sim.Log();
+    EXPECT_TRUE(view.errors.empty());
+    EXPECT_EQ(ReadAll(imageOut), ReadAll(firmware));
+}
+
+struct CtlUnplug {
+    const char* name;
+    std::vector<std::string> simOptions;
+    std::vector<std::string> command;
+};
+
+class CtlUnplugTest : public ::testing::TestWithParam<CtlUnplug> {};
+
+TEST_P(CtlUnplugTest, ExitsOneAndTheNextRunWorks) {
+    const CtlUnplug& row = GetParam();
+    ScratchDir dir;
+    const fs::path firmware = dir.Path() / "firmware.hvx";
+    {
+        std::ofstream out(firmware, std::ios::binary);
+        for (int i = 0; i < 3000; ++i) out.put(static_cast<char>(i));
+    }
+    SimProgram sim(dir.Path(), row.simOptions);
+    std::vector<std::string> args{"--port", sim.Link()};
+    for (const std::string& arg : row.command) args.push_back(arg == "FILE" ? firmware.string() : arg);
+
+    const CtlResult unplugged = RunCtl(args, dir.Path());
+    EXPECT_EQ(unplugged.exitCode, 1) << unplugged.err;
+    EXPECT_NE(unplugged.err.find("HVX_E_"), std::string::npos) << unplugged.err;
+
+    WaitForLine(sim);
+    const CtlResult again = RunCtl(args, dir.Path());
+    EXPECT_EQ(again.exitCode, 0) << again.err << sim.Log();
+}
+
+const CtlUnplug kCtlUnplugs[] = {
+    {"Show", {"--fault", "hangup@6"}, {"show"}},
+    {"Upgrade", {"--mode", "1", "--erase-ms", "0", "--fault", "hangup@8"}, {"upgrade", "FILE"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, CtlUnplugTest, ::testing::ValuesIn(kCtlUnplugs),
+                         [](const ::testing::TestParamInfo<CtlUnplug>& info) { return info.param.name; });
+
+}  // namespace
