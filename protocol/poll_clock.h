@@ -11,16 +11,21 @@ std::uint64_t PollNowMs();
 // checks, whatever it said (busy and error replies included).
 bool ModuleAnswered(HvxResult result);
 
-// Bounds one poll loop: too long without any answer, or too long in all.
+// Bounds one poll loop: too long without any answer, or too long in all, or
+// a request that could not be sent (the line has gone: polling on cannot help).
 class PollBounds {
 public:
     PollBounds();
     void Note(HvxResult result);
     bool Exceeded() const;
+    // What the loop ends with once Exceeded: HVX_E_TX_FAILED for a line that
+    // has gone, else HVX_E_TIME_OUT.
+    HvxResult Outcome() const;
 
 private:
     std::uint64_t start_;
     std::uint64_t lastAnswer_;
+    bool sendFailed_ = false;
 };
 
 }  // namespace hvx

@@ -42,12 +42,23 @@ void PollBounds::Note(HvxResult result)
     if (ModuleAnswered(result)) {
         lastAnswer_ = PollNowMs();
     }
+    if (result == HVX_E_TX_FAILED) {
+        sendFailed_ = true;
+    }
 }
 
 bool PollBounds::Exceeded() const
 {
+    if (sendFailed_) {
+        return true;
+    }
     const std::uint64_t now = PollNowMs();
     return now - lastAnswer_ >= currentLimits.silenceMs || now - start_ >= currentLimits.loopMs;
+}
+
+HvxResult PollBounds::Outcome() const
+{
+    return sendFailed_ ? HVX_E_TX_FAILED : HVX_E_TIME_OUT;
 }
 
 }  // namespace hvx

@@ -52,7 +52,7 @@ HvxResult PollStatus(const UpgradeSession& session, const StatusStage& stage)
             }
         }
         if (bounds.Exceeded()) {
-            return HVX_E_TIME_OUT;
+            return bounds.Outcome();
         }
     }
 }
@@ -70,7 +70,7 @@ HvxResult WaitForErase(const UpgradeSession& session)
             return HVX_OK;
         }
         if (bounds.Exceeded()) {
-            return HVX_E_TIME_OUT;
+            return bounds.Outcome();
         }
         session.Pause(kRetryPauseMs);
     }
@@ -98,7 +98,7 @@ HvxResult ProgramType1(const UpgradeSession& session)
             session.Report(HVX_PHASE_PROGRAMMING, lastProgress);
         }
         if (lastProgress < 100 && bounds.Exceeded()) {
-            return HVX_E_TIME_OUT;
+            return bounds.Outcome();
         }
     }
     return HVX_OK;
