@@ -64,7 +64,24 @@ TEST(UnplugTest, PanelReadEndsAndChoosingThePortAgainReconnects) {
     EXPECT_TRUE(view.errors.empty()) << sim.Log();
 }
 
-TEST(UnplugTest, UpgradeEndsAndAFreshOneSucceedsAfterReconnecting) {
+struct UpgradeUnplug {
+    const char* name;
+    const char* fault;
+    HvxResult code;
+};
+
+// In firmware-upgrade mode already: the mode read (1), the type (2), then
+// the engine's type, bootloader, mode and erase (3 to 6), the erase poll (7),
+// part 1 (8) and part 2 (9). A poll keeps polling a module that does not
+// answer, but not a line that has gone.
+const UpgradeUnplug kUpgradeUnplugs[] = {
+    {"DuringThePartsUpload", "hangup@9", HVX_E_RX_FAILED},
+    {"DuringTheErasePoll", "hangup@7", HVX_E_TX_FAILED},
+};
+
+class UpgradeUnplugTest : public ::testing::TestWithParam<UpgradeUnplug> {};
+
+TEST_P(UpgradeUnplugTest, EndsAndAFreshOneSucceedsAfterReconnecting) {
     ScratchDir dir;
     const fs::path imageOut = dir.Path() / "image.out";
     const fs::path firmware = dir.Path() / "firmware.hvx";
@@ -72,11 +89,8 @@ TEST(UnplugTest, UpgradeEndsAndAFreshOneSucceedsAfterReconnecting) {
         std::ofstream out(firmware, std::ios::binary);
         for (int i = 0; i < 3000; ++i) out.put(static_cast<char>(i * 5 + i / 11));
     }
-    // In firmware-upgrade mode already: the mode read (1), the type (2), then
-    // the engine's type, bootloader, mode, erase, busy poll (3 to 7), part 1
-    // (8) and part 2 (9), where the line goes.
     SimProgram sim(dir.Path(), {"--mode", "1", "--erase-ms", "0", "--image-out", imageOut.string(),
-                                "--fault", "hangup@9"});
+                                "--fault", GetParam().fault});
     Hvx5170UtilAppCore app;
     LineView view;
     view.portBox = sim.PortName();
@@ -87,7 +101,7 @@ TEST(UnplugTest, UpgradeEndsAndAFreshOneSucceedsAfterReconnecting) {
     panel.OnSelect();
     panel.OnUpgrade();
     EXPECT_EQ(view.Status(), L"Error while upgrading firmware");
-    EXPECT_EQ(view.errors, std::vector<HvxResult>{HVX_E_RX_FAILED}) << sim.Log();
+    EXPECT_EQ(view.errors, std::vector<HvxResult>{GetParam().code}) << sim.Log();
 
     WaitForLine(sim);
     view.errors.clear();
@@ -100,6 +114,9 @@ TEST(UnplugTest, UpgradeEndsAndAFreshOneSucceedsAfterReconnecting) {
     EXPECT_TRUE(view.errors.empty());
     EXPECT_EQ(ReadAll(imageOut), ReadAll(firmware));
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, UpgradeUnplugTest, ::testing::ValuesIn(kUpgradeUnplugs),
+                         [](const ::testing::TestParamInfo<UpgradeUnplug>& info) { return info.param.name; });
 
 struct CtlUnplug {
     const char* name;
@@ -132,6 +149,7 @@ TEST_P(CtlUnplugTest, ExitsOneAndTheNextRunWorks) {
 
 const CtlUnplug kCtlUnplugs[] = {
     {"Show", {"--fault", "hangup@6"}, {"show"}},
+    // The line goes during the erase poll.
     {"Upgrade", {"--mode", "1", "--erase-ms", "0", "--fault", "hangup@8"}, {"upgrade", "FILE"}},
 };
 
