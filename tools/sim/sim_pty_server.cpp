@@ -215,8 +215,10 @@ void Server::SendReply(const std::vector<std::uint8_t>& bytes) {
     while (sent < bytes.size() && !m_stopping) {
         std::size_t due = bytes.size();
         if (m_charTime.count() != 0) {
-            due = std::min<std::size_t>(
-                bytes.size(), static_cast<std::size_t>((Clock::now() - start) / m_charTime) + 1);
+            // A character is handed over once its last bit would have left the
+            // module: the k-th one a whole k character times after the start.
+            due = std::min<std::size_t>(bytes.size(),
+                                        static_cast<std::size_t>((Clock::now() - start) / m_charTime));
         }
         if (due > sent) {
             const ssize_t written = ::write(m_pty.master, bytes.data() + sent, due - sent);
