@@ -7,7 +7,6 @@ namespace {
 
 constexpr int kStatusField = 1001;
 constexpr int kModeField = 1071;
-constexpr std::size_t kPortTextLimit = 99;
 constexpr int kModeReadAttempts = 3;
 constexpr std::uint32_t kHvx5170 = 5170;
 
@@ -53,8 +52,13 @@ bool TryReadMode(Hvx5170UtilAppCore& app, PanelView& view) {
 
 }  // namespace
 
+std::wstring PortNameToOpen(const std::wstring& text) {
+    const bool digit = text.size() == 1 && text[0] >= L'0' && text[0] <= L'9';
+    return digit ? L"COM" + text : text;
+}
+
 void OpenSelectedPort(Hvx5170UtilAppCore& app, PanelView& view, bool force) {
-    std::wstring text = force ? app.m_portName : view.PortBoxText().substr(0, kPortTextLimit);
+    std::wstring text = force ? app.m_portName : view.PortBoxText();
     // Choosing the port in use again does nothing, unless its line has gone:
     // then it is how the user reconnects once the adapter is back.
     if (!force && text == app.m_portName && !app.LineHungUp()) {
@@ -63,11 +67,7 @@ void OpenSelectedPort(Hvx5170UtilAppCore& app, PanelView& view, bool force) {
     app.m_portName = text;
     view.StorePortName(text);
 
-    // A lone digit names a COM port by its number.
-    const bool digit = text.size() == 1 && text[0] >= L'0' && text[0] <= L'9';
-    const std::wstring name = digit ? L"COM" + text : text;
-
-    const int result = app.OpenComPort(name);
+    const int result = app.OpenComPort(PortNameToOpen(text));
     view.SetValueText(kStatusField, OpenPortResultText(result));
     if (result == 0) {
         ReadOperatingMode(app, view, MODE_NOT_OPENED);

@@ -49,6 +49,9 @@ void StoreInFlash(Hvx5170UtilAppCore& app, PanelView& view);
 // then runs ReadOperatingMode. With force, reopens m_portName, the port in
 // use, whatever the box shows now (the firmware flow after a reboot).
 void OpenSelectedPort(Hvx5170UtilAppCore& app, PanelView& view, bool force);
+// The name OpenComPort is given for a port text: a lone digit names a COM port
+// by its number ("5" -> "COM5"); any other text is opened as it is.
+std::wstring PortNameToOpen(const std::wstring& text);
 
 // After an open (mode MODE_NOT_OPENED) or a failed one (MODE_PORT_FAILED):
 // finds the module's operating mode in up to three attempts, shows it, and

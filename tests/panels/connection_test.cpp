@@ -165,10 +165,12 @@ TEST_F(OpenSelectedPortTest, ForcedReopenUsesThePortInUseNotTheBoxText) {
     EXPECT_EQ(view.storedPortNames, std::vector<std::wstring>{L"/nonexistent/ttyUSB7"});
 }
 
-TEST_F(OpenSelectedPortTest, LongBoxTextIsTakenUpTo99Characters) {
+// Names under /dev/serial/by-id are often longer than 100 characters.
+TEST_F(OpenSelectedPortTest, LongBoxTextIsTakenWhole) {
     view.portBox = L"/nonexistent/" + std::wstring(200, L'x');
     OpenSelectedPort(app, view, false);
-    EXPECT_EQ(app.m_portName, view.portBox.substr(0, 99));
+    EXPECT_EQ(app.m_portName, view.portBox);
+    EXPECT_EQ(view.storedPortNames, std::vector<std::wstring>{view.portBox});
 }
 
 TEST_F(OpenSelectedPortTest, SilentModuleOnRealPortEndsWithNoAnswer) {

@@ -3,13 +3,6 @@
 #include <QSettings>
 #include <QString>
 
-std::wstring PortNameToOpen(const std::wstring& text) {
-    if (text.size() == 1 && text[0] >= L'0' && text[0] <= L'9') {
-        return L"COM" + text;
-    }
-    return text;
-}
-
 std::wstring StoredComPort() {
     // The dialog program's profile; read only, --port is never stored.
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quarnex"),

@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-// The name given to OpenComPort for a port text: a text of exactly one digit
-// becomes "COM" and that digit, as the dialog's port box has it; any other
-// text is opened as it is.
-std::wstring PortNameToOpen(const std::wstring& text);
-
 // The dialog program's "ComPort" (group "Hvx5170Util" of the per-user profile
 // of "Quarnex"/"hvx5170util"); empty when absent.
 std::wstring StoredComPort();

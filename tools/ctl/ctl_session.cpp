@@ -5,6 +5,7 @@
 #include <string>
 
 #include "display/connection_text.h"
+#include "panels/panel_flows.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_port.h"
 #include "tools/ctl/ctl_text.h"
