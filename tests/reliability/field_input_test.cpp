@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct WritableField {
     std::uint32_t setting;
     int size;   // bytes
 };
+
+void PrintTo(const WritableField& field, std::ostream* out) { *out << "field " << field.field; }
 
 const WritableField kFields[] = {
     {1074, 1073, 0x02, 3, 1},  {1021, 1018, 0x90, 3, 4},  {1023, 1022, 0x90, 5, 4},

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ struct Unopenable {
     std::function<void(const fs::path& file)> spoil;
 };
 
+void PrintTo(const Unopenable& row, std::ostream* out) { *out << row.name; }
+
 const Unopenable kUnopenable[] = {
     {"RemovedAfterSelect", [](const fs::path& file) { fs::remove(file); }},
     {"DanglingLink", [](const fs::path& file) {
@@ -116,6 +119,8 @@ struct Refused {
     const char* name;
     std::uintmax_t size;
 };
+
+void PrintTo(const Refused& row, std::ostream* out) { *out << row.name; }
 
 // 65535 parts of 1024 bytes are the most a part number can count.
 const Refused kRefused[] = {

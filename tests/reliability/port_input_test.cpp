@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct NotALine {
     const char* name;
     std::string path;   // "DIR/" is replaced by the test's directory
 };
+
+void PrintTo(const NotALine& row, std::ostream* out) { *out << row.name; }
 
 const NotALine kNotLines[] = {
     {"MissingDevice", "/dev/ttyHVXMISSING0"},

@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,12 +18,6 @@
 extern char** environ;
 
 namespace {
-
-std::string Required(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) throw std::runtime_error(std::string(name) + " is not set (run through CTest)");
-    return value;
-}
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
             int outFd, int errFd) {
@@ -51,8 +47,8 @@ std::vector<std::string> CurrentEnvironment() {
 
 }  // namespace
 
-std::string SimProgramPath() { return Required("HVX5170_SIM"); }
-std::string CtlProgramPath() { return Required("HVX5170CTL"); }
+std::string SimProgramPath() { return HVX_SIM_PROGRAM; }
+std::string CtlProgramPath() { return HVX_CTL_PROGRAM; }
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "hvx-reliability-XXXXXX").string();
@@ -130,6 +126,7 @@ CtlResult RunCtl(const std::vector<std::string>& args, const std::filesystem::pa
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const auto start = std::chrono::steady_clock::now();
     const pid_t pid = Spawn(argv, environment, out[1], err[1]);
     close(out[1]);
     close(err[1]);
@@ -153,7 +150,11 @@ CtlResult RunCtl(const std::vector<std::string>& args, const std::filesystem::pa
         }
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    result.processorSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

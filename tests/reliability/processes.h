@@ -53,11 +53,13 @@ struct CtlResult {
     int exitCode = -1;   // -1 when it ended by a signal
     std::string out;
     std::string err;
+    double wallSeconds = 0;
+    double processorSeconds = 0;   // user and system time of the run
 };
 
 // Runs hvx5170ctl to its end with a profile directory of its own.
 CtlResult RunCtl(const std::vector<std::string>& args, const std::filesystem::path& configHome);
 
-// The programs the build made, passed in by CTest.
+// The programs the build made.
 std::string SimProgramPath();
 std::string CtlProgramPath();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,8 @@ struct UpgradeUnplug {
     HvxResult code;
 };
 
+void PrintTo(const UpgradeUnplug& row, std::ostream* out) { *out << row.name; }
+
 // In firmware-upgrade mode already: the mode read (1), the type (2), then
 // the engine's type, bootloader, mode and erase (3 to 6), the erase poll (7),
 // part 1 (8) and part 2 (9). A poll keeps polling a module that does not
@@ -124,6 +127,8 @@ struct CtlUnplug {
     std::vector<std::string> command;
 };
 
+void PrintTo(const CtlUnplug& row, std::ostream* out) { *out << row.name; }
+
 class CtlUnplugTest : public ::testing::TestWithParam<CtlUnplug> {};
 
 TEST_P(CtlUnplugTest, ExitsOneAndTheNextRunWorks) {
@@ -152,6 +157,17 @@ const CtlUnplug kCtlUnplugs[] = {
     // The line goes during the erase poll.
     {"Upgrade", {"--mode", "1", "--erase-ms", "0", "--fault", "hangup@8"}, {"upgrade", "FILE"}},
 };
+
+// Waiting for a module that does not answer (three attempts at the type, 300
+// ms each) blocks in the kernel: the tool uses hardly any processor time.
+TEST(CtlWaitTest, WaitingForASilentModuleDoesNotSpin) {
+    ScratchDir dir;
+    SimProgram sim(dir.Path(), {"--fault", "no-reply@0x01:5"});
+    const CtlResult run = RunCtl({"--port", sim.Link(), "show"}, dir.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_GE(run.wallSeconds, 0.9);
+    EXPECT_LT(run.processorSeconds, run.wallSeconds / 2) << run.processorSeconds << " of " << run.wallSeconds;
+}
 
 INSTANTIATE_TEST_SUITE_P(Commands, CtlUnplugTest, ::testing::ValuesIn(kCtlUnplugs),
                          [](const ::testing::TestParamInfo<CtlUnplug>& info) { return info.param.name; });

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct Outcome {
     HvxResult code;
     Bound bound;
 };
+
+void PrintTo(const Outcome& row, std::ostream* out) { *out << row.name; }
 
 const std::vector<std::string> k5130 = {"--type", "5130", "--firmware", "13"};
 const std::vector<std::string> k5170 = {"--type", "5170", "--mode", "1"};
