@@ -166,8 +166,10 @@ std::vector<std::string> CtlCommand(const std::vector<std::string>& args) {
 }
 
 Environment CtlEnvironment(const std::filesystem::path& configHome) {
+    // HVX5170_PORT of the caller's environment must not pick the port.
     return {{"XDG_CONFIG_HOME", configHome.string()},
-            {"HVX5170CTL_TEST_REBOOT_WAIT_MS", "400"}};
+            {"HVX5170CTL_TEST_REBOOT_WAIT_MS", "400"},
+            {"HVX5170_PORT", ""}};
 }
 
 ProcessResult RunCtl(const std::vector<std::string>& args, const std::filesystem::path& configHome,

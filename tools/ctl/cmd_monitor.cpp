@@ -208,8 +208,8 @@ bool Before(const timespec& a, const timespec& b) {
 
 }  // namespace
 
-int RunMonitor(Session& session, const Arguments& args) {
-    const ParsedMonitorOptions parsed = ParseMonitorOptions(args);
+int RunMonitor(Session& session, const Invocation& invocation) {
+    const ParsedMonitorOptions parsed = ParseMonitorOptions(invocation);
     if (!parsed.error.empty()) {
         return UsageError(parsed.error, "monitor");
     }

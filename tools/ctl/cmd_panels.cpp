@@ -54,7 +54,8 @@ void PrintPanel(const PanelLayout& layout, const ConsoleView& view) {
 
 }  // namespace
 
-int RunShow(Session& session, const Arguments& args) {
+int RunShow(Session& session, const Invocation& invocation) {
+    const std::vector<std::string>& args = invocation.args;
     std::vector<bool> asked(kPanelNames.size(), args.empty());
     for (const std::string& name : args) {
         std::size_t panel = 0;
@@ -76,6 +77,10 @@ int RunShow(Session& session, const Arguments& args) {
     app.m_view = &view;
     view.SetReportedPanels(asked);
     OpenSelectedPort(app, view, false);
+    const bool usable = app.m_operatingMode == MODE_NORMAL || app.m_operatingMode == MODE_FIRMWARE_UPGRADE;
+    if (!usable) {
+        PrintHeldBackStatus();
+    }
     if (app.m_operatingMode == MODE_PORT_FAILED && app.m_openErrno != 0) {
         PrintError(ToUtf8(PortNameToOpen(session.PortText())) + ": " + std::strerror(app.m_openErrno));
     }
@@ -89,11 +94,11 @@ int RunShow(Session& session, const Arguments& args) {
     }
     std::fflush(stdout);
     app.m_view = nullptr;
-    const bool usable = app.m_operatingMode == MODE_NORMAL || app.m_operatingMode == MODE_FIRMWARE_UPGRADE;
     return usable && view.ErrorCount() == 0 ? kExitOk : kExitFailure;
 }
 
-int RunStore(Session& session, const Arguments& args) {
+int RunStore(Session& session, const Invocation& invocation) {
+    const std::vector<std::string>& args = invocation.args;
     if (!args.empty()) {
         return UsageError("store takes no arguments", "store");
     }

@@ -76,7 +76,8 @@ int Failed(HvxResult code) {
 
 }  // namespace
 
-int RunPorts(Session& session, const Arguments& args) {
+int RunPorts(Session& session, const Invocation& invocation) {
+    const std::vector<std::string>& args = invocation.args;
     if (!args.empty()) {
         return UsageError("ports takes no arguments", "ports");
     }
@@ -87,7 +88,8 @@ int RunPorts(Session& session, const Arguments& args) {
     return kExitOk;
 }
 
-int RunCatalogue(Session&, const Arguments& args) {
+int RunCatalogue(Session&, const Invocation& invocation) {
+    const std::vector<std::string>& args = invocation.args;
     if (!args.empty()) {
         return UsageError("catalogue takes no arguments", "catalogue");
     }
@@ -98,7 +100,8 @@ int RunCatalogue(Session&, const Arguments& args) {
     return kExitOk;
 }
 
-int RunGet(Session& session, const Arguments& args) {
+int RunGet(Session& session, const Invocation& invocation) {
+    const std::vector<std::string>& args = invocation.args;
     if (args.size() != 2) {
         return UsageError("get takes CAT and SET", "get");
     }
@@ -124,7 +127,8 @@ int RunGet(Session& session, const Arguments& args) {
     return kExitOk;
 }
 
-int RunGet64(Session& session, const Arguments& args) {
+int RunGet64(Session& session, const Invocation& invocation) {
+    const std::vector<std::string>& args = invocation.args;
     if (args.size() != 1) {
         return UsageError("get64 takes SET", "get64");
     }
@@ -149,7 +153,8 @@ int RunGet64(Session& session, const Arguments& args) {
     return kExitOk;
 }
 
-int RunSet(Session& session, const Arguments& args) {
+int RunSet(Session& session, const Invocation& invocation) {
+    const std::vector<std::string>& args = invocation.args;
     if (args.size() != 3) {
         return UsageError("set takes CAT, SET and VALUE", "set");
     }

@@ -141,7 +141,8 @@ int UpgradeOther(Session& session, ConsoleView& view, const std::string& file,
 
 }  // namespace
 
-int RunUpgrade(Session& session, const Arguments& args) {
+int RunUpgrade(Session& session, const Invocation& invocation) {
+    const std::vector<std::string>& args = invocation.args;
     if (args.size() != 1 || args[0].empty()) {
         return UsageError("upgrade takes FILE", "upgrade");
     }

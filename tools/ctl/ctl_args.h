@@ -1,7 +1,10 @@
-// The command line: global options, the command and its arguments.
+// The command line: the options (anywhere on the line), the command and its
+// operands. The names come from ctl_table; QCommandLineParser reads them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,19 +21,32 @@ enum ExitStatus : int {
 // past 64 bits.
 std::optional<std::uint64_t> ParseNumber(std::string_view text);
 
-struct CommandLine {
-    std::optional<std::string> port;   // --port, as given
+// What one command line asks for.
+struct Invocation {
     std::string command;               // empty when none was given
-    std::vector<std::string> args;     // after the command, in order
-    bool help = false;                 // --help, alone or after the command
-    bool version = false;              // --version
+    std::vector<std::string> args;     // the command's operands, in order
+    std::optional<std::string> port;   // --port, as given (the last one)
+    bool help = false;
+    bool version = false;
+    bool quiet = false;
+
+    // Whether the command's option was given.
+    bool Has(std::string_view option) const;
+    // The value it was given last; none when it was not given.
+    std::optional<std::string> Value(std::string_view option) const;
+
+    // Each command option given, by long name, with its values in order (one
+    // empty text per use of an option without a value).
+    std::map<std::string, std::vector<std::string>, std::less<>> options;
 };
 
 struct ParsedCommandLine {
-    CommandLine line;
+    Invocation invocation;
     std::string error;                 // non-empty: a usage error, named
+    std::string errorCommand;          // the command whose --help to point to
 };
 
+// argv as main() has it, the program's name first.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& argv);
 
 // Monitor's own options.
@@ -45,4 +61,4 @@ struct ParsedMonitorOptions {
     std::string error;
 };
 
-ParsedMonitorOptions ParseMonitorOptions(const std::vector<std::string>& args);
+ParsedMonitorOptions ParseMonitorOptions(const Invocation& invocation);

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/ctl/ctl_args.h"
+
 class Session;
 
-using Arguments = std::vector<std::string>;
-
-int RunPorts(Session& session, const Arguments& args);
-int RunCatalogue(Session& session, const Arguments& args);
-int RunGet(Session& session, const Arguments& args);
-int RunGet64(Session& session, const Arguments& args);
-int RunSet(Session& session, const Arguments& args);
-int RunMonitor(Session& session, const Arguments& args);
-int RunShow(Session& session, const Arguments& args);
-int RunStore(Session& session, const Arguments& args);
-int RunUpgrade(Session& session, const Arguments& args);
+int RunPorts(Session& session, const Invocation& invocation);
+int RunCatalogue(Session& session, const Invocation& invocation);
+int RunGet(Session& session, const Invocation& invocation);
+int RunGet64(Session& session, const Invocation& invocation);
+int RunSet(Session& session, const Invocation& invocation);
+int RunMonitor(Session& session, const Invocation& invocation);
+int RunShow(Session& session, const Invocation& invocation);
+int RunStore(Session& session, const Invocation& invocation);
+int RunUpgrade(Session& session, const Invocation& invocation);

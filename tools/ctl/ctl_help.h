@@ -1,9 +1,10 @@
-// The texts of --help and COMMAND --help.
+// The texts of --help and COMMAND --help, made from the words of ctl_table.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-// The overview: every command with an example.
-std::string_view GeneralHelp();
+// The overview: every option and command with an example.
+std::string GeneralHelp();
 // One command in full; empty for a name that is no command.
-std::string_view CommandHelp(std::string_view command);
+std::string CommandHelp(std::string_view command);

@@ -36,6 +36,7 @@ bool Session::OpenPort() {
         return true;
     }
     PrintStatusLine(OpenPortResultText(result));
+    PrintHeldBackStatus();
     if (m_app.m_openErrno != 0) {
         PrintError(ToUtf8(name) + ": " + std::strerror(m_app.m_openErrno));
     }

@@ -73,8 +73,29 @@ std::wstring ConsoleView::Text(int control) const {
     return it == m_texts.end() ? std::wstring() : it->second;
 }
 
+namespace {
+
+bool g_holdBack = false;
+std::wstring g_heldBack;
+
+}  // namespace
+
+void HoldBackConnectionTexts(bool holdBack) { g_holdBack = holdBack; }
+
+void PrintHeldBackStatus() {
+    if (!g_heldBack.empty()) {
+        std::fprintf(stderr, "%s\n", ToUtf8(g_heldBack).c_str());
+        std::fflush(stderr);
+        g_heldBack.clear();
+    }
+}
+
 void PrintStatusLine(const std::wstring& text) {
     if (text.empty()) {
+        return;
+    }
+    if (g_holdBack) {
+        g_heldBack = text;
         return;
     }
     std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());

@@ -61,8 +61,12 @@ private:
 };
 
 // Writes a status text as one line on stderr; empty texts (a cleared field)
-// are left out.
+// are left out. While connection texts are held back (--quiet) the text is
+// only kept, as the reason to give should the connection fail.
 void PrintStatusLine(const std::wstring& text);
+void HoldBackConnectionTexts(bool holdBack);
+// Writes the status text held back last, if any: the connection failed.
+void PrintHeldBackStatus();
 // The error box as one line on stderr: "HvxHandler error code: HVX_E_TIME_OUT".
 void PrintHandlerError(HvxResult code);
 

@@ -1,31 +1,56 @@
 // hvx5170ctl: the module's functions from the command line.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_help.h"
 #include "tools/ctl/ctl_session.h"
+#include "tools/ctl/ctl_table.h"
 #include "tools/ctl/ctl_text.h"
+#include "tools/ctl/ctl_view.h"
 
 namespace {
 
-using CommandFn = int (*)(Session&, const Arguments&);
+using CommandFn = int (*)(Session&, const Invocation&);
 
-struct CommandEntry {
-    const char* name;
+struct Runner {
+    std::string_view name;   // as in Commands()
     CommandFn run;
 };
 
-constexpr CommandEntry kCommandTable[] = {
-    {"ports", RunPorts},     {"catalogue", RunCatalogue}, {"get", RunGet},
-    {"get64", RunGet64},     {"set", RunSet},             {"show", RunShow},
-    {"store", RunStore},     {"upgrade", RunUpgrade},     {"monitor", RunMonitor},
+constexpr Runner kRunners[] = {
+    {"ports", RunPorts}, {"catalogue", RunCatalogue}, {"get", RunGet},
+    {"get64", RunGet64}, {"set", RunSet},             {"show", RunShow},
+    {"store", RunStore}, {"upgrade", RunUpgrade},     {"monitor", RunMonitor},
 };
+
+CommandFn RunnerOf(std::string_view command) {
+    for (const Runner& runner : kRunners) {
+        if (runner.name == command) {
+            return runner.run;
+        }
+    }
+    return nullptr;
+}
 
 void PrintText(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// --port, else HVX5170_PORT; none when neither names a port.
+std::optional<std::string> PortGiven(const Invocation& invocation) {
+    if (invocation.port) {
+        return invocation.port;
+    }
+    if (const char* fromEnvironment = std::getenv("HVX5170_PORT");
+        fromEnvironment != nullptr && *fromEnvironment != '\0') {
+        return std::string(fromEnvironment);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -34,40 +59,36 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     if (!parsed.error.empty()) {
-        return UsageError(parsed.error);
+        return UsageError(parsed.error, parsed.errorCommand);
     }
-    const CommandLine& line = parsed.line;
-    if (line.version) {
+    const Invocation& invocation = parsed.invocation;
+    if (invocation.version) {
         std::printf("hvx5170ctl %s\n", HVX_VERSION_TEXT);
         return kExitOk;
     }
-    if (line.command.empty()) {
-        if (line.help) {
+    if (invocation.command.empty()) {
+        if (invocation.help) {
             PrintText(GeneralHelp());
             return kExitOk;
         }
         return UsageError("no command given");
     }
-    const CommandEntry* entry = nullptr;
-    for (const CommandEntry& candidate : kCommandTable) {
-        if (line.command == candidate.name) {
-            entry = &candidate;
-        }
+    const CommandFn run = RunnerOf(invocation.command);
+    if (FindCommand(invocation.command) == nullptr || run == nullptr) {
+        return UsageError("unknown command \"" + invocation.command + "\"");
     }
-    if (entry == nullptr) {
-        return UsageError("unknown command \"" + line.command + "\"");
-    }
-    if (line.help) {
-        PrintText(CommandHelp(line.command));
+    if (invocation.help) {
+        PrintText(CommandHelp(invocation.command));
         return kExitOk;
     }
     std::optional<std::wstring> port;
-    if (line.port) {
-        port = FromUtf8(*line.port);
+    if (const auto given = PortGiven(invocation)) {
+        port = FromUtf8(*given);
         if (!port) {
             return UsageError("the port name is not valid UTF-8");
         }
     }
+    HoldBackConnectionTexts(invocation.quiet);
     Session session(std::move(port));
-    return entry->run(session, line.args);
+    return run(session, invocation);
 }

@@ -1,0 +1,229 @@
+#include "tools/ctl/ctl_table.h"
+
+namespace {
+
+constexpr ProgramWords kProgram{
+    "hvx5170ctl",
+    "read, change, store and upgrade an HVX-5170B module from the command line",
+
+    R"(Reads, changes, stores and upgrades an HVX-5170B, HVX-5130 or HVX-5150 module
+on a serial line at 256000 baud, with the same steps and texts as the
+hvx5170util dialog program. Options may stand anywhere on the line, before or
+after the command.
+)",
+
+    R"(Port: --port PORT (or -p PORT, --port=PORT) opens PORT: a name without "/" is
+taken under /dev/ ("ttyUSB0" is /dev/ttyUSB0), a path as given, and a single
+digit N as COMN. Without --port the port named by HVX5170_PORT is used, else
+the port last chosen in hvx5170util ("ComPort" of its settings), else the
+first serial port found (see "ports"). --port is not remembered.
+)",
+
+    R"(Numbers are decimal (144) or hexadecimal with "0x" (0x90).
+)",
+
+    R"(Results go to stdout; the status texts of the dialog program and errors go to
+stderr, one per line.
+)",
+
+    R"(0  success
+1  the line or the module reported a failure (the result code is named on
+   stderr, e.g. "HVX_E_TIME_OUT"), or no usable module answered
+2  a usage error, an unknown setting or a value too wide for its setting;
+   nothing was sent
+)",
+
+    R"(HVX5170_PORT  the port to use when --port is not given
+)",
+
+    R"($XDG_CONFIG_HOME/Quarnex/hvx5170util.conf (by default under ~/.config): the
+dialog program's settings; hvx5170ctl reads the stored "ComPort" from it and
+never writes it.
+)",
+
+    R"(Without a module at hand, try it on the simulator:
+  hvx5170-sim --link /tmp/hvx &
+  hvx5170ctl --port /tmp/hvx show
+)",
+};
+
+const std::vector<OptionSpec> kGlobalOptions{
+    {"port", 'p', "PORT", "the serial port: a name under /dev/, a path, or a digit N for COMN"},
+    {"quiet", 'q', "", "leave out the connection texts on stderr; failures are still named"},
+    {"help", 'h', "", "describe the tool, or the command it follows"},
+    {"version", 0, "", "print the version"},
+};
+
+const std::vector<OptionSpec> kCommandOptions{
+    {"interval", 0, "MS", "milliseconds from one reading to the next (default 1000)"},
+    {"count", 0, "N", "stop after N readings (default: until Ctrl-C)"},
+    {"csv", 0, "", "a header line, then comma-separated rows of plain numbers"},
+};
+
+const std::vector<CommandSpec> kCommands{
+    {"ports", "", "list the serial ports found", "hvx5170ctl ports", {},
+     R"(Lists the serial ports found, one name per line (under /dev/): USB adapters (ttyUSB*,
+ttyACM*) first, then the others, each in natural order. Without --port the
+tool uses the first of them when hvx5170util has no port stored.
+
+Example:
+  $ hvx5170ctl ports
+  ttyUSB0
+  ttyS0
+)"},
+
+    {"catalogue", "", "list every setting: category, setting, size, factor, name",
+     "hvx5170ctl catalogue | grep -i lnb", {},
+     R"(Prints the module's settings catalogue, one setting per line, tab-separated:
+category (0x%02X), setting, size in bytes, factor, name. The factor is what
+a value is divided by for display (10 for values in tenths). Opens no port.
+
+Example:
+  $ hvx5170ctl catalogue | grep "LNB voltage"
+  0x90	10	1	1	LNB voltage
+)"},
+
+    {"get", "CAT SET", "read a setting of 1 to 4 bytes", "hvx5170ctl get 0x01 5", {},
+     R"(Reads setting SET of category CAT (a setting of 1 to 4 bytes) and prints its
+value as an unsigned decimal number. See "catalogue" for the settings; read
+the 8-byte statistics of category 0x92 with get64.
+
+Example: the module type
+  $ hvx5170ctl get 0x01 5
+  5170
+)"},
+
+    {"get64", "SET", "read a receiver statistic (category 0x92)", "hvx5170ctl get64 11", {},
+     R"(Reads setting SET of category 0x92 "Receiver statistics" (1 to 8 bytes) and
+prints its value as an unsigned decimal number. The bit-error ratios (settings
+7 to 12) are fractions of 2^64.
+
+Example: BER post-LDPC
+  $ hvx5170ctl get64 11
+  1073741824
+)"},
+
+    {"set", "CAT SET VALUE", "write a setting and print what the module reads back",
+     "hvx5170ctl set 0x90 10 2", {},
+     R"(Writes VALUE to setting SET of category CAT (a setting of 1 to 4 bytes), reads
+it back and prints the read-back value. A value too wide for the setting is
+refused with exit status 2 before anything is sent. After writing "Reboot"
+(0x03, 5) or "Mode" (0x85, 1) the module restarts: nothing is read back and
+nothing is printed.
+
+Examples: LNB voltage 18 V, then the frequency
+  $ hvx5170ctl set 0x90 10 2
+  2
+  $ hvx5170ctl set 0x90 3 1550000
+  1550000
+Settings changed this way are lost at the module's next start unless they are
+stored with "hvx5170ctl store".
+)"},
+
+    {"show", "[PANEL...]", "check the connection and show the panels as the dialog does",
+     "hvx5170ctl show status", {},
+     R"(Opens the port and checks the connection as the dialog program does (module
+type, then its mode; the status texts go to stderr), reads every panel the
+mode allows, and prints:
+  Mode: <Normal operation | Firmware upgrade | empty>
+then, for each PANEL asked for, its caption and one line per field in the
+dialog's order: the label, a blank and the text exactly as the dialog shows
+it (the label alone when the field is empty).
+
+PANEL is one of device, config, settings, status, statistics, satellite; the
+default is all of them, always in this order. A module in firmware-upgrade
+mode shows device and config only; none is shown without a usable module.
+A panel whose read fails names the result code on stderr, the next panel
+follows, and the exit status is 1.
+
+Example:
+  $ hvx5170ctl show status
+  Mode: Normal operation
+  Cat 0x91 - Receiver status
+  1. Locked: TRUE
+  ...
+)"},
+
+    {"store", "", "store all settings in the module's flash memory", "hvx5170ctl store", {},
+     R"(Stores all settings in the module's flash memory ("Store in FLASH"), so that
+they survive a restart, and prints "Settings stored in FLASH memory" and the
+number of writes to flash memory so far.
+
+Example:
+  $ hvx5170ctl store
+  Settings stored in FLASH memory
+  12
+)"},
+
+    {"upgrade", "FILE", "upload a firmware file to the module",
+     "hvx5170ctl upgrade hvx5170b_v13.hvx", {},
+     R"(Uploads the firmware file FILE and has the module program it.
+
+HVX-5170: the dialog's "Upgrade" flow: switch to firmware-upgrade mode, wait
+3 s for the restart, upload, switch back to normal operation, wait 10 s and
+check the connection again.
+HVX-5130 and HVX-5150 (no firmware-upgrade mode): the upload in normal
+operation; where the module restarts afterwards the tool waits 10 s, opens
+the port again and prints "Firmware version: " and the new version.
+
+Progress goes to stderr: on a terminal one updating line with phase,
+percentage, bytes sent and rate; otherwise the dialog's progress texts, one
+per change. "Firmware uploaded" ends a successful upgrade. Do not switch the
+module off meanwhile.
+
+Example:
+  $ hvx5170ctl upgrade hvx5130_v14.hvx
+  ...
+  Firmware uploaded
+  Firmware version: v14
+)"},
+
+    {"monitor", "", "print lock, signal figures and bit-error ratios repeatedly",
+     "hvx5170ctl monitor --csv > reception.csv", {"interval", "count", "csv"},
+     R"(Reads the receiver status and statistics every MS milliseconds (default 1000)
+until interrupted with Ctrl-C (exit status 0), or N times. Each reading is one
+line, tab-separated: the time (ISO 8601, UTC, milliseconds), lock, modulation,
+code rate, power level, SNR, MER, Es/N0, Eb/N0, link margin, BER post-LDPC and
+BER post-BCH as the dialog shows them; a failed read ends the line with the
+result code's name.
+
+--csv prints a header line, then rows of plain numbers: lock 0 or 1, the
+modulation and code-rate codes, levels in dB (dBmV for the power level) as
+decimals, ratios as %.3e, "-" and "N/A" values as empty fields, and an
+"error" column naming a failed read's result code.
+
+Examples:
+  $ hvx5170ctl monitor --count 3
+  $ hvx5170ctl monitor --interval 200 --csv > reception.csv
+)"},
+};
+
+const OptionSpec* FindIn(const std::vector<OptionSpec>& options, std::string_view name) {
+    for (const OptionSpec& option : options) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const ProgramWords& Program() { return kProgram; }
+const std::vector<OptionSpec>& GlobalOptions() { return kGlobalOptions; }
+const std::vector<OptionSpec>& CommandOptions() { return kCommandOptions; }
+const std::vector<CommandSpec>& Commands() { return kCommands; }
+
+const CommandSpec* FindCommand(std::string_view name) {
+    for (const CommandSpec& command : kCommands) {
+        if (command.name == name) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+const OptionSpec* FindOption(std::string_view name) {
+    const OptionSpec* option = FindIn(kGlobalOptions, name);
+    return option != nullptr ? option : FindIn(kCommandOptions, name);
+}
