@@ -291,7 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"BadFault", {"--fault", "explode@1"}, 2},
                     UsageCase{"BadType", {"--type", "5160"}, 2},
                     UsageCase{"UpgradeModeOfA5150", {"--type", "5150", "--mode", "1"}, 2},
-                    UsageCase{"MissingValue", {"--reboot-ms"}, 2}),
+                    UsageCase{"MissingValue", {"--reboot-ms"}, 2},
+                    UsageCase{"UnknownSignal", {"--signal", "wobble"}, 2},
+                    UsageCase{"SweepPeriodTooShort", {"--signal", "sweep:0.05"}, 2},
+                    UsageCase{"SweepPeriodTooLong", {"--signal", "sweep:3601"}, 2},
+                    UsageCase{"SweepPeriodNotANumber", {"--signal", "sweep:fast"}, 2},
+                    UsageCase{"SweepWithoutColon", {"--signal", "sweep5"}, 2}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST(Program, HelpNamesEveryOption) {
@@ -299,7 +304,7 @@ TEST(Program, HelpNamesEveryOption) {
     std::string text;
     for (std::string line; sim.NextLine(line);) text += line + "\n";
     for (const char* option : {"--type", "--subtype", "--firmware", "--hardware", "--bootloader",
-                               "--serial", "--date", "--mode", "--steady", "--seed", "--state",
+                               "--serial", "--date", "--mode", "--steady", "--signal", "sweep", "--seed", "--state",
                                "--image-out", "--reboot-ms", "--link", "--baud", "--log",
                                "--fault", "no-reply", "checksum", "busy", "error", "delay",
                                "noise", "late", "hangup"}) {

@@ -45,6 +45,12 @@ struct HvxSimFault {
 // KIND is one of no-reply, checksum, busy, error, delay, noise, late, hangup.
 std::optional<HvxSimFault> HvxSimParseFault(std::string_view text);
 
+// The shape of the received signal over time.
+enum class HvxSimSignal {
+    Steady,   // the dish points at the satellite
+    Sweep,    // the dish swings across it and back, once per sweepPeriodMs
+};
+
 struct HvxSimOptions {
     std::uint32_t moduleType = 5170;        // 5130, 5150 or 5170
     std::uint32_t subtype = 2;              // 2: "B"
@@ -55,7 +61,9 @@ struct HvxSimOptions {
     std::uint32_t serialNumber = 4012345;
     std::uint32_t productionDate = (2022u << 8) | 12u;   // year << 8 | month
     std::uint32_t mode = 0;                 // 0 normal operation, 1 firmware upgrade
-    bool steady = false;                    // no noise, no lock changes
+    bool steady = false;                    // no noise, no lock changes on retuning
+    HvxSimSignal signal = HvxSimSignal::Steady;
+    std::uint32_t sweepPeriodMs = 20000;    // one swing out and back
     std::uint64_t seed = 1;                 // noise generator seed
     std::uint32_t rebootMs = 1000;          // silence after a reboot or mode change
     std::uint32_t eraseMs = 150;            // flash erase of a type 2 upgrade
@@ -104,6 +112,20 @@ public:
 private:
     std::unique_ptr<State> m_state;
 };
+
+// Where a sweep stands at a time: the signal's quality from 0 (the dish at
+// the edge of its swing, off the satellite) to 1 (pointed straight at it) and
+// the figures the receiver measures then, in tenths of a dB (of a dBmV for the
+// power level). The curve is a raised cosine over the period: the edge at 0,
+// the peak at half the period. Before noise; the peak is the steady signal.
+struct HvxSimSweepPoint {
+    double quality = 0;
+    std::int32_t powerLevel = 0;
+    std::int32_t snr = 0;
+    std::int32_t mer = 0;
+    std::int32_t esN0 = 0;
+};
+HvxSimSweepPoint HvxSimSweepAt(std::uint64_t nowMs, std::uint32_t periodMs);
 
 // The category's reply time-out, 0 for a category the module does not know.
 std::uint32_t HvxSimReplyTimeoutMs(std::uint32_t category);

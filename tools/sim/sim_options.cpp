@@ -27,6 +27,38 @@ std::optional<std::uint32_t> ParseDate(std::string_view text) {
     return static_cast<std::uint32_t>((*year << 8) | *month);
 }
 
+// "steady", "sweep" or "sweep:SECONDS" with up to three decimals.
+bool ParseSignal(std::string_view text, HvxSimOptions& model) {
+    if (text == "steady") {
+        model.signal = HvxSimSignal::Steady;
+        return true;
+    }
+    constexpr std::string_view kSweep = "sweep";
+    if (text.substr(0, kSweep.size()) != kSweep) return false;
+    text.remove_prefix(kSweep.size());
+    model.signal = HvxSimSignal::Sweep;
+    if (text.empty()) return true;
+    if (text[0] != ':') return false;
+    text.remove_prefix(1);
+    const std::size_t dot = text.find('.');
+    const auto whole = ParseNumber(text.substr(0, dot));
+    std::uint64_t milliseconds = 0;
+    if (!whole || *whole > 3600 || text.substr(0, 2) == "0x") return false;
+    milliseconds = *whole * 1000;
+    if (dot != std::string_view::npos) {
+        const std::string_view decimals = text.substr(dot + 1);
+        if (decimals.empty() || decimals.size() > 3) return false;
+        const auto fraction = ParseNumber(decimals);
+        if (!fraction) return false;
+        std::uint64_t scaled = *fraction;
+        for (std::size_t i = decimals.size(); i < 3; ++i) scaled *= 10;
+        milliseconds += scaled;
+    }
+    if (milliseconds < 100 || milliseconds > 3600000) return false;
+    model.sweepPeriodMs = static_cast<std::uint32_t>(milliseconds);
+    return true;
+}
+
 }  // namespace
 
 std::string HvxSimUsage() {
@@ -49,7 +81,16 @@ Module:
   --serial N         serial number (default 4012345)
   --date YEAR.MONTH  production date (default 2022.12)
   --mode N           0 normal operation, 1 firmware-upgrade mode (default 0)
-  --steady           no noise on the statistics, no loss of lock on retuning
+  --signal steady    the dish points at the satellite (the default)
+  --signal sweep[:PERIOD_S]
+                     the dish swings across the satellite and back once every
+                     PERIOD_S seconds (default 20, from 0.1 to 3600): power
+                     level, SNR, MER, Es/N0, Eb/N0, link margin and the
+                     bit-error ratios follow a smooth curve, lowest at the
+                     edges, where lock is lost, and at the peak, half a period
+                     after the start, what the steady signal shows
+  --steady           no noise on the statistics, no loss of lock on retuning;
+                     a sweep still follows its curve, without noise
   --seed N           seed of the noise (default 1), for repeatable runs
   --state FILE       flash contents: loaded at start, written by "Persist all
                      settings" (0x02, 4)
@@ -146,6 +187,11 @@ bool HvxSimParseArguments(int argc, char** argv, HvxSimProgramOptions& options, 
             ok = number(options.model.mode, 1);
         } else if (arg == "--seed") {
             ok = number(options.model.seed, ~std::uint64_t{0});
+        } else if (arg == "--signal") {
+            if (!ParseSignal(value, options.model)) {
+                error = "--signal takes steady, sweep or sweep:SECONDS (0.1 to 3600)";
+                return false;
+            }
         } else if (arg == "--state") {
             options.model.stateFile = value;
         } else if (arg == "--image-out") {

@@ -11,7 +11,9 @@
 // 2 (manual DVB-S) and 3 (manual DVB-S2/X) need the symbol rate within 1 %,
 // mode 1 needs a bandwidth wide enough for the signal; other modes search.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "protocol/hvx_handler.h"
 #include "tools/sim/sim_state.h"
@@ -254,9 +256,18 @@ std::uint64_t HvxSimModel::State::ReadValue(std::uint32_t category, std::uint32_
         }
         if (lnbPowered && highBand && horizontal == t->horizontal && inReach && modeFits) found = t;
     }
-    const bool acquiring = found != nullptr && nowMs < lockedAtMs;
+    // A sweep moves the dish: the tuned transponder's figures follow the
+    // curve, and the receiver holds lock only while Es/N0 reaches the
+    // transponder's threshold. Out of lock it keeps searching, as after a
+    // retune.
+    std::optional<HvxSimSweepPoint> sweep;
+    if (found != nullptr && options.signal == HvxSimSignal::Sweep) {
+        sweep = HvxSimSweepAt(nowMs, options.sweepPeriodMs);
+    }
+    const bool sweptOff = sweep && sweep->esN0 < found->threshold;
+    const bool acquiring = found != nullptr && (nowMs < lockedAtMs || sweptOff);
     const bool locked = found != nullptr && !acquiring;
-    const std::uint64_t sinceLock = locked ? nowMs - lockedAtMs : 0;
+    const std::uint64_t sinceLock = locked ? nowMs - std::min(nowMs, lockedAtMs) : 0;
 
     if (category == 0x91) {
         if (!locked) {
@@ -285,36 +296,47 @@ std::uint64_t HvxSimModel::State::ReadValue(std::uint32_t category, std::uint32_
 
     if (category == 0x92) {
         const std::int32_t d = Jitter(3);
-        if (setting == 1) return TwoComplement32(lnbPowered ? (found ? -352 : -487) + d : -600);
+        const std::int32_t power = sweep ? sweep->powerLevel : -352;
+        if (setting == 1) return TwoComplement32(lnbPowered ? (found ? power : -487) + d : -600);
         if (setting == 13) return values[key] + static_cast<std::uint32_t>(Jitter(40) + 40);
         if (setting == 14) return values[key];
         if (found == nullptr) return setting >= 7 ? kRatioNone : kMarkerNone;
         const Transponder& t = *found;
-        const std::int32_t esN0 = 121 + d;
+        const std::int32_t esN0 = (sweep ? sweep->esN0 : 121) + d;
         switch (setting) {
-        case 2: return TwoComplement32(123 + d);
-        case 3: return TwoComplement32(118 + d);
+        case 2: return TwoComplement32((sweep ? sweep->snr : 123) + d);
+        case 3: return TwoComplement32((sweep ? sweep->mer : 118) + d);
         case 4: return TwoComplement32(esN0);
         case 5: return acquiring ? kMarkerNotApplicable : TwoComplement32(esN0 - t.ebN0Offset);
         case 6: return acquiring ? kMarkerNotApplicable : TwoComplement32(esN0 - t.threshold);
         default: break;
         }
         if (acquiring) return kRatioNone;
-        const auto ratio = [&](unsigned shift) {
-            return (std::uint64_t{1} << shift) + static_cast<std::uint64_t>(Jitter(1000) + 1000) *
-                                                     (std::uint64_t{1} << (shift - 12));
+        // Error ratios of the steady signal are 2^shift / 2^64; a swept one
+        // loses a hundredfold per dB of margin below the peak's (2 decades
+        // are 6.64 binary orders), up to one error in two.
+        const std::int32_t marginBelowPeak = sweep ? 121 - sweep->esN0 : 0;
+        const auto steadyOrSwept = [&](unsigned shift) -> std::uint64_t {
+            if (!sweep) return std::uint64_t{1} << shift;
+            const double bits = std::min(63.0, shift + 0.664 * marginBelowPeak);
+            return static_cast<std::uint64_t>(std::exp2(bits));
+        };
+        const auto ratio = [&](unsigned shift) -> std::uint64_t {
+            if (options.steady) return steadyOrSwept(shift);
+            const std::uint64_t base = steadyOrSwept(shift);
+            return base + static_cast<std::uint64_t>(Jitter(1000) + 1000) * (base >> 12);
         };
         if (t.dvbS2) {
             switch (setting) {
             case 7: case 8: case 9: return kRatioNotApplicable;
-            case 10: return options.steady ? std::uint64_t{1} << 54 : ratio(54);
-            case 11: return options.steady ? std::uint64_t{1} << 30 : ratio(30);
+            case 10: return ratio(54);
+            case 11: return ratio(30);
             default: return 0;
             }
         }
         switch (setting) {
-        case 7: return options.steady ? std::uint64_t{1} << 54 : ratio(54);
-        case 8: case 9: return options.steady ? std::uint64_t{1} << 44 : ratio(44);
+        case 7: return ratio(54);
+        case 8: case 9: return ratio(44);
         case 10: return kRatioPreLdpcNotApplicable;
         default: return kRatioNotApplicable;
         }
