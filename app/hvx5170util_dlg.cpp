@@ -33,6 +33,9 @@ namespace {
 
 constexpr int kStatusField = 1001;
 constexpr int kRefreshButton = 1099;
+// A typed port name is opened once the typing has paused this long: opening
+// on every keystroke would talk to "ttyUSB1" on the way to "ttyUSB10".
+constexpr int kPortTypingPauseMs = 500;
 
 QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
 
@@ -60,6 +63,10 @@ Hvx5170UtilDlg::Hvx5170UtilDlg(Hvx5170UtilApp& app, QWidget* parent)
     m_startupTimer.setSingleShot(true);
     m_startupTimer.setInterval(100);
     connect(&m_startupTimer, &QTimer::timeout, this, &Hvx5170UtilDlg::OnStartupTimer);
+    m_portTypingTimer.setSingleShot(true);
+    m_portTypingTimer.setTimerType(Qt::PreciseTimer);   // a coarse timer may end up to 5 % early
+    m_portTypingTimer.setInterval(kPortTypingPauseMs);
+    connect(&m_portTypingTimer, &QTimer::timeout, this, &Hvx5170UtilDlg::OnPortTypingPaused);
 
     // Initialisation, in order: About item, icon, title, bindings and their
     // initial states, mode, five panel resets, start-up timer.
@@ -367,11 +374,19 @@ void Hvx5170UtilDlg::OnRefreshClicked()
 
 void Hvx5170UtilDlg::OnPortEditChange()
 {
+    // Each keystroke starts the pause again; nothing is opened or stored yet.
+    m_portTypingTimer.start();
+}
+
+void Hvx5170UtilDlg::OnPortTypingPaused()
+{
+    m_portTypingTimer.stop();
     RunExclusive([this] { OpenSelectedPort(false); });
 }
 
 void Hvx5170UtilDlg::OnPortSelChange(int index)
 {
+    m_portTypingTimer.stop();
     RunExclusive([this, index] {
         if (index >= 0)
             m_portBox->setEditText(m_portBox->itemText(index));
@@ -441,9 +456,20 @@ bool Hvx5170UtilDlg::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget != nullptr && widget->window() == this)
+            if (widget != nullptr && widget->window() == this) {
+                // Enter in the port box opens the name typed there at once; it
+                // never closes the window or presses a button.
+                if (key != Qt::Key_Escape && (watched == m_portBox || watched == m_portBox->lineEdit()))
+                    OnPortTypingPaused();
                 return true;
+            }
         }
+    } else if (event->type() == QEvent::FocusOut && m_portTypingTimer.isActive()
+               && (watched == m_portBox || watched == m_portBox->lineEdit())) {
+        // Leaving the box opens a typed name still waiting; opening its own
+        // drop-down list is not leaving it.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            OnPortTypingPaused();
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -69,6 +69,8 @@ public:
 
     bool IsBusy() const { return m_busy; }
     QTimer& StartupTimer() { return m_startupTimer; }
+    // Runs while a typed port name waits for the typing to pause.
+    QTimer& PortTypingTimer() { return m_portTypingTimer; }
 
     // Test seams for the modal windows and the firmware flow's waits. When set,
     // they take the place of the message box, the file dialog and the sleep.
@@ -106,6 +108,7 @@ private:
     // Handlers
     void OnRefreshClicked();
     void OnPortEditChange();
+    void OnPortTypingPaused();
     void OnPortSelChange(int index);
     void OnReadDeviceProperties();
     void OnWriteI2cAddress();
@@ -135,6 +138,7 @@ private:
     bool m_busy = false;
     bool m_closeRequested = false;
     QTimer m_startupTimer;
+    QTimer m_portTypingTimer;
 
     std::map<int, QxEdit*> m_edits;
     std::map<int, CButtonST*> m_buttons;

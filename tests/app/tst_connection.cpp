@@ -31,7 +31,10 @@ private slots:
 
     void noPortsAndNothingStored();
     void storedDigitIsOpenedAsComName();
-    void typingTriesEveryPrefix();
+    void typedNameIsOpenedOnceTypingEnds_data();
+    void typedNameIsOpenedOnceTypingEnds();
+    void typingPastTheModulesPortNeverTalksToIt();
+    void choosingFromTheListDropsTheTypedName();
     void pickingTheShownEntryDoesNothing();
     void firstDiscoveredPortIsTakenWhenNothingStored();
     void moduleModes_data();
@@ -69,21 +72,96 @@ void ConnectionTest::storedDigitIsOpenedAsComName()
     QCOMPARE(run.app().m_comHandle, -1);
 }
 
-void ConnectionTest::typingTriesEveryPrefix()
+// How the user ends typing a port name, and whether the name is then opened
+// at once or only after the pause.
+enum class TypingEnd { Pause, Return, Enter, FocusLeaves };
+Q_DECLARE_METATYPE(TypingEnd)
+
+void ConnectionTest::typedNameIsOpenedOnceTypingEnds_data()
 {
+    QTest::addColumn<TypingEnd>("end");
+    QTest::newRow("typing pauses") << TypingEnd::Pause;
+    QTest::newRow("Return pressed") << TypingEnd::Return;
+    QTest::newRow("Enter on the keypad") << TypingEnd::Enter;
+    QTest::newRow("focus moves on") << TypingEnd::FocusLeaves;
+}
+
+void ConnectionTest::typedNameIsOpenedOnceTypingEnds()
+{
+    QFETCH(TypingEnd, end);
     DialogRun run;
     QVERIFY(run.WaitForFlows());
-    QLineEdit* edit = run.dlg().PortBox()->lineEdit();
-    const QString name = QStringLiteral("zq/9");
-    for (int typed = 1; typed <= name.size(); ++typed) {
-        run.ClearTrace();
-        QTest::keyClick(edit, name.at(typed - 1).toLatin1());
+    QVERIFY(QTest::qWaitForWindowActive(&run.dlg()));
+    QxCombo* box = run.dlg().PortBox();
+    box->setFocus(Qt::MouseFocusReason);
+    QVERIFY(box->hasFocus());
+    run.ClearTrace();
+
+    const QString name = QStringLiteral("zq/97");
+    QTest::keyClicks(box->lineEdit(), name);
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
+    // Nothing is opened or stored while the user types.
+    QCOMPARE(run.StatusTexts(), QStringList());
+    QVERIFY(!HasStoredComPort());
+
+    switch (end) {
+    case TypingEnd::Pause:
         QVERIFY(run.WaitForFlows());
-        const QString prefix = name.left(typed);
-        QCOMPARE(StoredComPort(), prefix);
-        QCOMPARE(QString::fromStdWString(run.app().m_portName), prefix);
-        QCOMPARE(run.StatusTexts(), QStringList{QStringLiteral("Can't open COM port")});
+        QVERIFY(sinceLastKey.elapsed() >= 500);
+        break;
+    case TypingEnd::Return:
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        break;
+    case TypingEnd::Enter:
+        QTest::keyClick(box->lineEdit(), Qt::Key_Enter);
+        break;
+    case TypingEnd::FocusLeaves:
+        run.dlg().Control(1099)->setFocus(Qt::TabFocusReason);
+        break;
     }
+    // Enter and focus loss open at once: the flow has already run.
+    QCOMPARE(run.StatusTexts(), QStringList{QStringLiteral("Can't open COM port")});
+    QCOMPARE(QString::fromStdWString(run.app().m_portName), name);
+    QCOMPARE(StoredComPort(), name);
+    QVERIFY(!run.dlg().PortTypingTimer().isActive());
+    QVERIFY(run.dlg().isVisible());
+}
+
+void ConnectionTest::typingPastTheModulesPortNeverTalksToIt()
+{
+    // Typing "ttyUSB10" passes "ttyUSB1" on the way: a module there must not
+    // be opened or asked anything.
+    SimulatorProcess sim({QStringLiteral("--steady")});
+    if (!sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    run.ClearTrace();
+    const QString name = sim.Port() + QStringLiteral("x");
+    QTest::keyClicks(run.dlg().PortBox()->lineEdit(), name);
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.StatusTexts(), QStringList{QStringLiteral("Can't open COM port")});
+    QCOMPARE(StoredComPort(), name);
+    QCOMPARE(run.app().m_comHandle, -1);
+}
+
+void ConnectionTest::choosingFromTheListDropsTheTypedName()
+{
+    DialogRun run({L"/nonexistent/ttyS0", L"/nonexistent/ttyS1"});
+    QVERIFY(run.WaitForFlows());
+    QxCombo* box = run.dlg().PortBox();
+    box->setEditText(QString());
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("tty"));
+    run.ClearTrace();
+
+    const int entry = box->findText(QStringLiteral("/nonexistent/ttyS1"));
+    box->setCurrentIndex(entry);
+    emit box->activated(entry);
+    // The entry is opened at once, and the half-typed name never.
+    QCOMPARE(run.StatusTexts(), QStringList{QStringLiteral("Can't open COM port")});
+    QCOMPARE(StoredComPort(), QStringLiteral("/nonexistent/ttyS1"));
+    QVERIFY(!run.dlg().PortTypingTimer().isActive());
 }
 
 void ConnectionTest::pickingTheShownEntryDoesNothing()
