@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "serial/hvx_app_core.h"
+#include "serial/port_info.h"
 
 namespace {
 
@@ -54,10 +55,10 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void Hvx5170UtilAppCore::EnumerateComPorts(const std::string& sysfsRoot) {
+std::vector<std::string> ComPortNames(const std::string& classDir) {
     std::vector<std::string> names;
     std::error_code error;
-    for (fs::directory_iterator it(sysfsRoot, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(classDir, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         std::error_code missing;
         // Virtual terminals, consoles and pseudo-terminals have no device behind them.
@@ -70,8 +71,12 @@ void Hvx5170UtilAppCore::EnumerateComPorts(const std::string& sysfsRoot) {
         if (IsUsbAdapter(a) != IsUsbAdapter(b)) return IsUsbAdapter(a);
         return NaturalLess(a, b);
     });
+    return names;
+}
+
+void Hvx5170UtilAppCore::EnumerateComPorts(const std::string& sysfsRoot) {
     // Kernel tty names are plain ASCII.
-    for (const std::string& name : names) {
+    for (const std::string& name : ComPortNames(sysfsRoot)) {
         std::wstring wide;
         for (const char c : name) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
         m_portNames.push_back(wide);
