@@ -1,0 +1,26 @@
+# "cpack -G DEB" in the build tree: one package with the three programs and
+# everything "cmake --install" puts in place, under /usr.
+set(CPACK_PACKAGE_NAME hvx5170util)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR Quarnex)
+set(CPACK_PACKAGE_CONTACT "hvx5170util developers <hvx5170util@quarnex.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "service utility for HVX-5170B satellite-receiver modules")
+set(CPACK_PACKAGE_DESCRIPTION
+"Reads the properties, receiver settings, status, statistics and satellite
+information of an HVX-5170B DVB-S/S2/S2X receiver module (and of its HVX-5130
+and HVX-5150 siblings) over an RS-232 line, changes and stores its settings,
+and uploads new firmware.
+.
+The package holds the dialog program hvx5170util, the command-line tool
+hvx5170ctl and hvx5170-sim, an imitation of the module on a
+pseudo-terminal for trying the tools without one.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The library packages come from what the programs link, through dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
