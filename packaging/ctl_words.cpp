@@ -1,0 +1,255 @@
+// hvx5170ctl-words: writes the man page source (scdoc) and the bash completion
+// of hvx5170ctl from the tool's own table of words, at build time, so that
+// neither can drift from --help.
+//   hvx5170ctl-words man VERSION                  > hvx5170ctl.1.scd
+//   hvx5170ctl-words completion TEMPLATE           > hvx5170ctl
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/ctl/ctl_table.h"
+
+namespace {
+
+std::string Str(std::string_view text) { return std::string(text); }
+
+// scdoc marks bold with * and underline with _, and takes \ as its escape.
+std::string Escape(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == '*' || c == '_') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// Placeholders in capitals ("CAT", "PANEL...") underlined, the rest as is.
+std::string Synopsis(std::string_view text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] >= 'A' && text[i] <= 'Z') {
+            std::size_t end = i;
+            while (end < text.size() && ((text[end] >= 'A' && text[end] <= 'Z') || text[end] == '_'))
+                ++end;
+            out += "_" + Escape(text.substr(i, end - i)) + "_";
+            i = end;
+        } else {
+            out += Escape(text.substr(i, 1));
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    return lines;
+}
+
+std::size_t Indent(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    return first == std::string_view::npos ? line.size() : first;
+}
+
+// The help texts are plain text laid out for a terminal: paragraphs, lines
+// indented by two or more for examples (kept as they are), and "TERM  text"
+// lists whose continuation lines are indented to the text. Each becomes its
+// scdoc form: paragraphs are joined into one line (scdoc fills them, and no
+// line then starts with a roff control character).
+std::string Paragraphs(std::string_view text) {
+    enum class Block { None, Paragraph, Literal, Term };
+    Block block = Block::None;
+    std::size_t termColumn = 0;
+    std::string out;
+    // Ends the open block and leaves a blank line after it.
+    auto close = [&] {
+        if (block == Block::Literal) out += "```\n\n";
+        if (block == Block::Paragraph || block == Block::Term) out += "\n\n";
+        block = Block::None;
+    };
+    for (std::string_view line : Lines(text)) {
+        const std::size_t indent = Indent(line);
+        if (indent == line.size()) {
+            close();
+            continue;
+        }
+        if (block == Block::Term && indent == termColumn) {
+            out += " " + Escape(line.substr(indent));
+            continue;
+        }
+        if (indent >= 2) {
+            if (block != Block::Literal) {
+                close();
+                out += "```\n";
+                block = Block::Literal;
+            }
+            std::string literal;
+            for (char c : line.substr(2)) {
+                if (c == '\\') literal += '\\';
+                literal += c;
+            }
+            out += literal + "\n";
+            continue;
+        }
+        const std::size_t gap = line.find("  ");
+        if (indent == 0 && gap != std::string_view::npos && line.find(' ') == gap) {
+            close();
+            termColumn = line.find_first_not_of(' ', gap);
+            out += "*" + Escape(line.substr(0, gap)) + "*\n\t" + Escape(line.substr(termColumn));
+            block = Block::Term;
+            continue;
+        }
+        if (block == Block::Paragraph) {
+            out += " " + Escape(line);
+        } else {
+            close();
+            // A paragraph starting "-" would be taken for a list entry.
+            out += (line[0] == '-' ? "\\" : "") + Escape(line);
+            block = Block::Paragraph;
+        }
+    }
+    close();
+    return out;
+}
+
+// "*-p*, *--port* _PORT_"
+std::string OptionTerm(const OptionSpec& option) {
+    std::string term;
+    if (option.shortName != 0) term += "*-" + std::string(1, option.shortName) + "*, ";
+    term += "*--" + Escape(option.name) + "*";
+    if (!option.valueName.empty()) term += " _" + Escape(option.valueName) + "_";
+    return term;
+}
+
+std::string Sentence(std::string_view text) {
+    std::string out = Escape(text);
+    if (!out.empty()) {
+        if (out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+        if (out.back() != '.') out += '.';
+    }
+    return out;
+}
+
+std::string CommandLine(const CommandSpec& command) {
+    std::string line = "*" + Str(Program().name) + "* [_OPTION_...] *" + Escape(command.name) + "*";
+    if (!command.synopsis.empty()) line += " " + Synopsis(command.synopsis);
+    for (std::string_view name : command.options) {
+        const OptionSpec* option = FindOption(name);
+        line += " [*--" + Escape(name) + "*";
+        if (option != nullptr && !option->valueName.empty())
+            line += " _" + Escape(option->valueName) + "_";
+        line += "]";
+    }
+    return line;
+}
+
+std::string ManPage(std::string_view version) {
+    const ProgramWords& program = Program();
+    const std::string name = Str(program.name);
+    std::ostringstream out;
+    out << name << "(1) \"hvx5170util " << version << "\" \"User Commands\"\n\n";
+    out << "# NAME\n\n" << name << " - " << Escape(program.summary) << "\n\n";
+    out << "# SYNOPSIS\n\n*" << name << "* [_OPTION_...] _COMMAND_ [_ARGUMENT_...]\n\n";
+    out << "# DESCRIPTION\n\n"
+        << Paragraphs(program.description) << Paragraphs(program.output) << Paragraphs(program.numbers);
+    out << "# PORT\n\n" << Paragraphs(program.portRule);
+    out << "# OPTIONS\n\n";
+    for (const OptionSpec& option : GlobalOptions())
+        out << OptionTerm(option) << "\n\t" << Sentence(option.description) << "\n\n";
+    out << "# COMMANDS\n\n";
+    for (const CommandSpec& command : Commands()) {
+        out << "## " << Escape(command.name) << "\n\n" << CommandLine(command) << "\n\n";
+        out << Paragraphs(command.description);
+        for (std::string_view optionName : command.options) {
+            if (const OptionSpec* option = FindOption(optionName))
+                out << OptionTerm(*option) << "\n\t" << Sentence(option->description) << "\n\n";
+        }
+    }
+    out << "# EXIT STATUS\n\n" << Paragraphs(program.exitStatus);
+    out << "# ENVIRONMENT\n\n" << Paragraphs(program.environment);
+    out << "# FILES\n\n" << Paragraphs(program.files);
+    out << "# EXAMPLES\n\n```\n";
+    for (const CommandSpec& command : Commands()) out << command.example << "\n";
+    out << "```\n\n" << Paragraphs(program.examples);
+    out << "# SEE ALSO\n\n*hvx5170util*(1), *hvx5170-sim*(1)\n";
+    return out.str();
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& word : words) out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+// The word lists the completion template takes, as bash assignments; global,
+// since bash-completion sources the file inside a function. Options that take
+// a value are also listed as "OPTION:VALUE" ("--port:PORT").
+std::string CompletionWords() {
+    std::vector<std::string> globals, valueOptions;
+    auto spellings = [&](const OptionSpec& option, std::vector<std::string>& into) {
+        into.push_back("--" + Str(option.name));
+        if (option.shortName != 0) into.push_back(std::string("-") + option.shortName);
+        if (option.valueName.empty()) return;
+        into.push_back("--" + Str(option.name) + "=");
+        valueOptions.push_back("--" + Str(option.name) + ":" + Str(option.valueName));
+        if (option.shortName != 0)
+            valueOptions.push_back(std::string("-") + option.shortName + ":" + Str(option.valueName));
+    };
+    for (const OptionSpec& option : GlobalOptions()) spellings(option, globals);
+
+    std::vector<std::string> commands;
+    std::string synopses = "declare -gA _hvx5170ctl_synopsis=(";
+    std::string ownOptions = "declare -gA _hvx5170ctl_command_options=(";
+    for (const CommandSpec& command : Commands()) {
+        commands.push_back(Str(command.name));
+        synopses += " [" + Str(command.name) + "]='" + Str(command.synopsis) + "'";
+        std::vector<std::string> own;
+        for (std::string_view name : command.options) {
+            if (const OptionSpec* option = FindOption(name)) spellings(*option, own);
+        }
+        ownOptions += " [" + Str(command.name) + "]='" + Joined(own) + "'";
+    }
+    return "_hvx5170ctl_commands='" + Joined(commands) + "'\n" +
+           "_hvx5170ctl_global_options='" + Joined(globals) + "'\n" +
+           synopses + " )\n" + ownOptions + " )\n" +
+           "_hvx5170ctl_value_options='" + Joined(valueOptions) + "'\n";
+}
+
+int Usage() {
+    std::fputs("usage: hvx5170ctl-words man VERSION | completion TEMPLATE\n", stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "man") {
+        std::cout << ManPage(args[1]);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "completion") {
+        std::ifstream in{std::string(args[1])};
+        if (!in) {
+            std::fprintf(stderr, "hvx5170ctl-words: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        const std::string marker = "@WORDS@";
+        std::string line;
+        while (std::getline(in, line)) {
+            std::cout << (line == marker ? CompletionWords() : line + "\n");
+        }
+        return 0;
+    }
+    return Usage();
+}
