@@ -18,6 +18,7 @@
 
 #include "app/about_dlg.h"
 #include "app/hvx5170util_app.h"
+#include "app/signal_monitor_window.h"
 #include "controls/icon_resources.h"
 #include "app/template_window.h"
 #include "controls/c_button_st.h"
@@ -36,6 +37,8 @@ constexpr int kRefreshButton = 1099;
 // A typed port name is opened once the typing has paused this long: opening
 // on every keystroke would talk to "ttyUSB1" on the way to "ttyUSB10".
 constexpr int kPortTypingPauseMs = 500;
+constexpr int kStatisticsGroup = 1050;
+const QKeySequence kSignalMonitorKey(Qt::CTRL | Qt::Key_M);
 
 QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
 
@@ -72,11 +75,15 @@ Hvx5170UtilDlg::Hvx5170UtilDlg(Hvx5170UtilApp& app, QWidget* parent)
     // initial states, mode, five panel resets, start-up timer.
     auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(about, &QShortcut::activated, this, &Hvx5170UtilDlg::ShowAbout);
+    auto* monitor = new QShortcut(kSignalMonitorKey, this);
+    connect(monitor, &QShortcut::activated, this, &Hvx5170UtilDlg::ShowSignalMonitor);
 
     setWindowIcon(m_hIcon);
     setWindowTitle(QStringLiteral("%1 v%2").arg(TemplateText(tpl.caption),
                                                 ToQString(Hvx5170UtilApp::GetFileVersionString())));
     BindControls();
+    Control(kStatisticsGroup)->setToolTip(
+        QStringLiteral("Double-click here, or press Ctrl+M, for the live Signal monitor"));
 
     qApp->installEventFilter(this);
 
@@ -328,8 +335,11 @@ void Hvx5170UtilDlg::ReadSatelliteInfoPanel() { ::ReadSatelliteInfoPanel(m_app, 
 
 template <class Flow> void Hvx5170UtilDlg::RunExclusive(Flow&& flow)
 {
-    if (m_busy)
+    if (m_busy) {
+        if (m_monitorReading)
+            m_afterMonitorReading.emplace_back(std::forward<Flow>(flow));
         return;
+    }
     m_busy = true;
     flow();
     EndFlow();
@@ -344,6 +354,31 @@ void Hvx5170UtilDlg::EndFlow()
         m_closeRequested = false;
         QDialog::reject();
     }
+}
+
+bool Hvx5170UtilDlg::BeginMonitorReading()
+{
+    if (m_busy)
+        return false;
+    m_busy = true;
+    m_monitorReading = true;
+    return true;
+}
+
+void Hvx5170UtilDlg::EndMonitorReading()
+{
+    m_monitorReading = false;
+    m_busy = false;
+    if (m_closeRequested) {
+        m_afterMonitorReading.clear();
+        m_closeRequested = false;
+        QDialog::reject();
+        return;
+    }
+    const std::vector<std::function<void()>> clicks = std::move(m_afterMonitorReading);
+    m_afterMonitorReading.clear();
+    for (const std::function<void()>& flow : clicks)
+        RunExclusive(flow);
 }
 
 void Hvx5170UtilDlg::OnStartupTimer()
@@ -471,12 +506,19 @@ bool Hvx5170UtilDlg::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
             OnPortTypingPaused();
     }
+    if (event->type() == QEvent::MouseButtonDblClick && watched == Control(kStatisticsGroup)) {
+        ShowSignalMonitor();
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
 QMenu* Hvx5170UtilDlg::CreateContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
+    QAction* monitor = menu->addAction(QStringLiteral("&Signal monitor"));
+    monitor->setShortcut(kSignalMonitorKey);
+    connect(monitor, &QAction::triggered, this, &Hvx5170UtilDlg::ShowSignalMonitor);
     const std::string_view item = LoadResourceString(kAboutMenuString);
     if (!item.empty())
         connect(menu->addAction(TemplateText(item)), &QAction::triggered, this, &Hvx5170UtilDlg::ShowAbout);
@@ -488,6 +530,15 @@ void Hvx5170UtilDlg::contextMenuEvent(QContextMenuEvent* event)
     QMenu* menu = CreateContextMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void Hvx5170UtilDlg::ShowSignalMonitor()
+{
+    if (m_signalMonitor == nullptr)
+        m_signalMonitor = new SignalMonitorWindow(*this, m_app, this);
+    m_signalMonitor->showNormal();
+    m_signalMonitor->raise();
+    m_signalMonitor->activateWindow();
 }
 
 void Hvx5170UtilDlg::ShowAbout()

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@ class CButtonST;
 class PngImageCtrl;
 class UpgradePanel;
 class QMenu;
+class SignalMonitorWindow;
 
 class Hvx5170UtilDlg : public QDialog, public PanelView {
     Q_OBJECT
@@ -68,6 +70,7 @@ public:
     QWidget* Control(int control) const;
 
     bool IsBusy() const { return m_busy; }
+    bool IsMonitorReading() const { return m_monitorReading; }
     QTimer& StartupTimer() { return m_startupTimer; }
     // Runs while a typed port name waits for the typing to pause.
     QTimer& PortTypingTimer() { return m_portTypingTimer; }
@@ -82,8 +85,17 @@ public:
     // a flow has ended.
     std::function<void(const QString& line)> m_traceHook;
 
-    // The context menu of the dialog: the About item.
+    // The context menu of the dialog: the signal monitor and About items.
     QMenu* CreateContextMenu(QWidget* parent);
+
+    // --- Signal monitor --------------------------------------------------
+    // The monitor window (made on first use); null until then.
+    SignalMonitorWindow* SignalMonitor() const { return m_signalMonitor; }
+    // A monitor reading holds the busy flag as a flow does: Begin is false
+    // while a flow holds it. A click that comes during the reading is not
+    // lost: End runs it once the reading is over.
+    bool BeginMonitorReading();
+    void EndMonitorReading();
 
     // The error box's text for a result code.
     static QString HandlerErrorText(HvxResult code);
@@ -92,6 +104,7 @@ public slots:
     void accept() override;   // nothing asks the dialog to close by accepting
     void reject() override;   // the close box; deferred while a flow runs
     void ShowAbout();
+    void ShowSignalMonitor();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,6 +150,9 @@ private:
     QIcon m_hIcon;
     bool m_busy = false;
     bool m_closeRequested = false;
+    bool m_monitorReading = false;
+    std::vector<std::function<void()>> m_afterMonitorReading;
+    SignalMonitorWindow* m_signalMonitor = nullptr;
     QTimer m_startupTimer;
     QTimer m_portTypingTimer;
 

@@ -4,51 +4,43 @@
 
 #include <QPainter>
 
-LevelBar::LevelBar(double minimum, double maximum, QWidget* parent)
-    : QWidget(parent), m_minimum(minimum), m_maximum(maximum)
+LevelBar::LevelBar(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void LevelBar::SetValue(std::optional<double> value)
+void LevelBar::SetLevel(std::optional<double> level, std::optional<double> peak)
 {
-    m_value = value;
-    if (value && (!m_peak || *value > *m_peak))
-        m_peak = value;
+    const auto clamp = [](std::optional<double> f) {
+        return f ? std::optional<double>(std::clamp(*f, 0.0, 1.0)) : std::nullopt;
+    };
+    level = clamp(level);
+    peak = clamp(peak);
+    if (level == m_level && peak == m_peak)
+        return;
+    m_level = level;
+    m_peak = peak;
     update();
 }
 
-void LevelBar::ResetPeak()
-{
-    m_peak = m_value;
-    update();
-}
-
-double LevelBar::Fraction(double value) const
-{
-    if (m_maximum <= m_minimum)
-        return 0;
-    return std::clamp((value - m_minimum) / (m_maximum - m_minimum), 0.0, 1.0);
-}
-
-QSize LevelBar::sizeHint() const { return {240, 22}; }
-QSize LevelBar::minimumSizeHint() const { return {80, 22}; }
+QSize LevelBar::sizeHint() const { return {260, 24}; }
+QSize LevelBar::minimumSizeHint() const { return {80, 24}; }
 
 void LevelBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QRect frame = rect().adjusted(0, 2, -1, -3);
+    const QRect frame = rect().adjusted(0, 3, -1, -4);
     painter.fillRect(frame, palette().color(QPalette::Base));
-    if (m_value) {
-        QRect filled = frame.adjusted(1, 1, 0, 0);
-        filled.setWidth(static_cast<int>(Fraction(*m_value) * (frame.width() - 1)));
+    const int inner = frame.width() - 1;
+    if (m_level) {
+        QRect filled(frame.left() + 1, frame.top() + 1, static_cast<int>(*m_level * inner), frame.height() - 1);
         painter.fillRect(filled, palette().color(QPalette::Highlight));
-    }
-    if (m_peak) {
-        const int x = frame.left() + static_cast<int>(Fraction(*m_peak) * frame.width());
-        painter.fillRect(QRect(std::min(x, frame.right() - 2) , frame.top() - 2, 3, frame.height() + 5),
-                         QColor(0xD0, 0x20, 0x20));
     }
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(frame);
+    if (m_peak) {
+        // A mark taller than the bar, so that it shows over the fill too.
+        const int x = frame.left() + static_cast<int>(*m_peak * inner);
+        painter.fillRect(QRect(std::clamp(x - 1, 0, width() - 3), 0, 3, height()), QColor(0xD0, 0x20, 0x20));
+    }
 }

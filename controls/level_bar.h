@@ -1,6 +1,7 @@
-// A horizontal bar for one signal figure over a fixed scale, with a peak-hold
-// mark: the mark stays at the highest value since the last reset, so the
-// engineer can turn the dish past the peak and still see where it was.
+// A horizontal bar for one signal figure, with a peak-hold mark: the mark
+// stays where the highest value since the last reset stood, so the engineer
+// can turn the dish past the peak and still see where it was. The bar only
+// draws; where a figure stands on its scale is decided by the caller.
 #pragma once
 
 #include <optional>
@@ -10,18 +11,14 @@
 class LevelBar : public QWidget {
     Q_OBJECT
 public:
-    LevelBar(double minimum, double maximum, QWidget* parent = nullptr);
+    explicit LevelBar(QWidget* parent = nullptr);
 
-    // A reading of the figure; none when the module had no value (a marker).
-    // The peak only ever rises until ResetPeak.
-    void SetValue(std::optional<double> value);
-    void ResetPeak();
+    // Fractions of the bar, 0 to 1; none leaves the bar (or the mark) empty,
+    // as for a reading without a value.
+    void SetLevel(std::optional<double> level, std::optional<double> peak);
 
-    std::optional<double> Value() const { return m_value; }
-    std::optional<double> Peak() const { return m_peak; }
-    // The share of the bar filled for a value: 0 at the minimum, 1 at the
-    // maximum, clamped outside the scale.
-    double Fraction(double value) const;
+    std::optional<double> Level() const { return m_level; }
+    std::optional<double> PeakMark() const { return m_peak; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -30,8 +27,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double m_minimum;
-    double m_maximum;
-    std::optional<double> m_value;
+    std::optional<double> m_level;
     std::optional<double> m_peak;
 };

@@ -1,0 +1,109 @@
+// The "Signal monitor" window: the main window's live companion for pointing a
+// dish. It reads lock, modulation, code rate, power level, SNR, MER and link
+// margin at a chosen pace and shows them large, with bars, peak marks and a
+// trend. Each reading takes the main window's busy flag like a flow: while a
+// flow runs the monitor skips its tick. It reads only while it can be seen,
+// shows a failed reading's code in place of an error box, and after an unplug
+// reopens the port once the line is back.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QTimer>
+#include <QWidget>
+
+#include "panels/signal_monitor.h"
+
+class AlignmentTone;
+class Hvx5170UtilApp;
+class Hvx5170UtilDlg;
+class LevelBar;
+class LockLamp;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class SignalTrend;
+
+class SignalMonitorWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The figures with big numbers and bars, top to bottom.
+    static constexpr std::array<SignalItem, 4> kFigures{SignalItem::PowerLevel, SignalItem::Snr,
+                                                       SignalItem::Mer, SignalItem::LinkMargin};
+    static constexpr std::array<int, 4> kReadingsPerSecond{1, 2, 4, 10};
+    static constexpr int kDefaultReadingsPerSecond = 4;
+
+    SignalMonitorWindow(Hvx5170UtilDlg& dialog, Hvx5170UtilApp& app, QWidget* parent);
+    ~SignalMonitorWindow() override;
+
+    void SetReadingsPerSecond(int perSecond);
+    bool IsPolling() const { return m_tick.isActive(); }
+    void ResetPeaks();
+
+    // What the window shows (for the tests and the screenshot script).
+    const LockLamp& Lamp() const { return *m_lamp; }
+    QString FigureText(SignalItem item) const;
+    const LevelBar& Bar(SignalItem item) const;
+    std::optional<double> Peak(SignalItem item) const { return m_peaks.Peak(item); }
+    QString ModulationText() const;
+    QString CodeRateText() const;
+    QString NoteText() const;
+    QString RateText() const;
+    const SignalTrend& Trend() const { return *m_trend; }
+    const QCheckBox& ToneSwitch() const { return *m_toneSwitch; }
+    QString ToneReason() const;
+    int ReadingsTaken() const { return m_readingsTaken; }
+
+    // Called after each reading with the reading (tests, benchmarks).
+    std::function<void(const SignalReading&)> m_readingHook;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildLayout();
+    QWidget* BuildFigures();
+    QWidget* BuildFooter();
+    void UpdatePolling();
+    void OnTick();
+    void TakeReading(std::uint64_t nowMs);
+    void TryReconnect(std::uint64_t nowMs);
+    void Show(const SignalReading& reading);
+    void ShowFigure(std::size_t row, const SignalReading& reading);
+    void ShowAge();
+    void SetNote(const QString& text);
+    std::uint64_t NowMs() const;
+
+    Hvx5170UtilDlg& m_dialog;
+    Hvx5170UtilApp& m_app;
+    const SignalReadingSet m_set;
+    SignalPeaks m_peaks;
+    ReadingRate m_rate;
+    std::unique_ptr<LineKeeper> m_keeper;
+    std::unique_ptr<AlignmentTone> m_tone;
+    QTimer m_tick;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::optional<std::uint64_t> m_lastReadingMs;
+    int m_readingsTaken = 0;
+
+    LockLamp* m_lamp = nullptr;
+    std::array<QLabel*, kFigures.size()> m_values{};
+    std::array<LevelBar*, kFigures.size()> m_bars{};
+    std::array<QLabel*, kFigures.size()> m_peakTexts{};
+    QLabel* m_modulation = nullptr;
+    QLabel* m_codeRate = nullptr;
+    SignalTrend* m_trend = nullptr;
+    QComboBox* m_window = nullptr;
+    QComboBox* m_pace = nullptr;
+    QLabel* m_rateText = nullptr;
+    QLabel* m_age = nullptr;
+    QLabel* m_note = nullptr;
+    QCheckBox* m_toneSwitch = nullptr;
+    QLabel* m_toneReason = nullptr;
+};

@@ -1,0 +1,451 @@
+// The signal monitor window against hvx5170-sim --signal sweep: what it shows
+// follows the swept dish, it shares the busy flag with the main window's
+// flows without losing or repeating a click, it rests while nobody can see
+// it, and it outlives failed readings and an unplugged line.
+#include <QCheckBox>
+#include <QFile>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+
+#include <algorithm>
+#include <map>
+
+#include "app/signal_monitor_window.h"
+#include "app/signal_trend.h"
+#include "controls/c_button_st.h"
+#include "controls/level_bar.h"
+#include "controls/lock_lamp.h"
+#include "protocol/hvx_handler.h"
+#include "tests/app/dialog_fixture.h"
+#include "tests/app/sim_line.h"
+
+namespace {
+
+// One request the simulator logged: "0x91:01".
+struct LoggedRequest {
+    int number = 0;
+    QString setting;
+};
+
+// Requests and replies in the simulator's log, in the order it saw them.
+// Fails the test (returns false) when a request is not answered before the
+// next one: two transactions on the line at once.
+bool ReadLoggedRequests(const QString& path, QList<LoggedRequest>& requests)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QRegularExpression line(QStringLiteral(R"(#(\d+) ([<>]).*\|.\w\w(\w\w)(\w\w))"));
+    int open = 0;
+    while (!file.atEnd()) {
+        const QRegularExpressionMatch m = line.match(QString::fromLatin1(file.readLine()));
+        if (!m.hasMatch())
+            continue;
+        const int number = m.captured(1).toInt();
+        if (m.captured(2) == QLatin1String(">")) {
+            if (open != 0) {
+                qWarning("request #%d sent while #%d was unanswered", number, open);
+                return false;
+            }
+            open = number;
+            requests << LoggedRequest{number, QStringLiteral("0x%1:%2").arg(m.captured(3), m.captured(4))};
+        } else if (number == open) {
+            open = 0;
+        }
+    }
+    return true;
+}
+
+int LoggedRequestCount(const QString& path)
+{
+    QList<LoggedRequest> requests;
+    ReadLoggedRequests(path, requests);
+    return static_cast<int>(requests.size());
+}
+
+const QStringList kMonitorReading{"0x91:01", "0x91:04", "0x91:05", "0x92:01", "0x92:02", "0x92:03", "0x92:06"};
+
+QStringList StatisticsPanelRead()
+{
+    QStringList reads;
+    for (int setting = 1; setting <= 13; ++setting)
+        reads << QStringLiteral("0x92:") + QStringLiteral("%1").arg(setting, 2, 16, QLatin1Char('0')).toUpper();
+    return reads;
+}
+
+// Runs the test's action at every yield of the engine (while a transaction
+// waits for its reply), before the program's own message pump.
+struct YieldTap {
+    static inline HvxTransport link;
+    static inline std::function<void()> action;
+
+    static void Install()
+    {
+        link = HvxRegisteredTransport();
+        HvxTransport tapped = link;
+        tapped.yieldHook = &Yield;
+        HvxRegisterTransport(tapped);
+    }
+    static int Yield(void* context)
+    {
+        if (action)
+            action();
+        return link.yieldHook != nullptr ? link.yieldHook(context) : 0;
+    }
+};
+
+// A dialog connected to a simulator that logs every request, with its
+// monitor open and reading ten times a second.
+struct MonitorRun {
+    QTemporaryDir dir;
+    QString log = dir.filePath(QStringLiteral("sim.log"));
+    QString link = dir.filePath(QStringLiteral("hvx"));
+    SimulatorProcess sim;
+    std::unique_ptr<DialogRun> run;
+    QList<SignalReading> readings;
+    int requestsBeforeMonitor = 0;
+
+    explicit MonitorRun(QStringList arguments)
+        : sim(arguments << QStringLiteral("--log") << log << QStringLiteral("--link") << link)
+    {
+    }
+    bool Start()
+    {
+        if (!sim.IsRunning())
+            return false;
+        StoreComPort(link);
+        run = std::make_unique<DialogRun>();
+        if (!run->WaitForFlows() || run->StatusTexts().value(run->StatusTexts().size() - 1) != QLatin1String("OK"))
+            return false;
+        requestsBeforeMonitor = LoggedRequestCount(log);
+        run->dlg().ShowSignalMonitor();
+        Window().SetReadingsPerSecond(10);
+        Window().m_readingHook = [this](const SignalReading& reading) { readings << reading; };
+        return true;
+    }
+    SignalMonitorWindow& Window() { return *run->dlg().SignalMonitor(); }
+    bool WaitForReadings(int count, int timeoutMs = 30000)
+    {
+        const qsizetype target = readings.size() + count;
+        return QTest::qWaitFor([&] { return readings.size() >= target; }, timeoutMs);
+    }
+};
+
+}  // namespace
+
+class SignalMonitorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { StoreComPort(QString()); YieldTap::action = nullptr; }
+
+    void opensFromTheMainWindow_data();
+    void opensFromTheMainWindow();
+    void followsTheSweptDish();
+    void peaksResetToTheCurrentReading();
+    void flowClicksDuringReadingsRunOnceAndApart();
+    void restsWhileNobodyCanSeeIt_data();
+    void restsWhileNobodyCanSeeIt();
+    void failedReadingShowsItsCodeAndPollingGoesOn();
+    void reopensThePortWhenTheLineComesBack();
+    void toneSwitchSaysWhyWithoutASoundDevice();
+};
+
+void SignalMonitorTest::opensFromTheMainWindow_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Ctrl+M") << QStringLiteral("key");
+    QTest::newRow("context menu item beside About") << QStringLiteral("menu");
+    QTest::newRow("double-click on the statistics group") << QStringLiteral("group");
+}
+
+void SignalMonitorTest::opensFromTheMainWindow()
+{
+    QFETCH(QString, way);
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    Hvx5170UtilDlg& dlg = run.dlg();
+    QVERIFY(dlg.SignalMonitor() == nullptr);
+    if (way == QLatin1String("key")) {
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTest::keyClick(&dlg, Qt::Key_M, Qt::ControlModifier);
+    } else if (way == QLatin1String("menu")) {
+        std::unique_ptr<QMenu> menu(dlg.CreateContextMenu(&dlg));
+        const QList<QAction*> items = menu->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0]->text(), QStringLiteral("&Signal monitor"));
+        QCOMPARE(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        QCOMPARE(items[1]->text(), QStringLiteral("&About Hvx5170BUtil..."));
+        items[0]->trigger();
+    } else {
+        QWidget* group = dlg.Control(1050);
+        QVERIFY(group->toolTip().contains(QStringLiteral("Signal monitor")));
+        QTest::mouseDClick(group, Qt::LeftButton, {}, QPoint(group->width() / 2, group->height() - 3));
+    }
+    QVERIFY(dlg.SignalMonitor() != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.SignalMonitor()));
+    QCOMPARE(dlg.SignalMonitor()->windowTitle(), QStringLiteral("Signal monitor"));
+    QVERIFY(dlg.SignalMonitor()->IsPolling());
+}
+
+void SignalMonitorTest::followsTheSweptDish()
+{
+    // Three seconds a swing, no noise: about thirty readings from edge to edge.
+    MonitorRun m({QStringLiteral("--signal"), QStringLiteral("sweep:3"), QStringLiteral("--steady")});
+    if (!m.sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    QVERIFY(m.Start());
+    SignalMonitorWindow& window = m.Window();
+
+    // Each reading as the window shows it, right after it was taken.
+    QList<LockLamp::State> lamps;
+    QList<std::optional<double>> peakMarks;
+    window.m_readingHook = [&](const SignalReading& reading) {
+        m.readings << reading;
+        lamps << window.Lamp().GetState();
+        peakMarks << window.Bar(SignalItem::Snr).PeakMark();
+    };
+    // Through a whole swing: a lock gained and lost again.
+    QVERIFY(QTest::qWaitFor([&] {
+        int changes = 0;
+        for (qsizetype i = 1; i < m.readings.size(); ++i)
+            changes += m.readings[i].Locked() != m.readings[i - 1].Locked();
+        return changes >= 2;
+    }, 60000));
+    window.m_readingHook = nullptr;
+
+    // The lamp shows the lock the simulator served, reading by reading.
+    QSet<QString> snrTexts;
+    std::map<SignalItem, double> highest;
+    int unlocked = 0;
+    for (qsizetype i = 0; i < m.readings.size(); ++i) {
+        const SignalReading& reading = m.readings[i];
+        QCOMPARE(reading.result, HVX_OK);
+        QCOMPARE(lamps[i], reading.Locked() ? LockLamp::State::Locked : LockLamp::State::Unlocked);
+        unlocked += !reading.Locked();
+        snrTexts << QString::fromStdWString(reading[SignalItem::Snr].text);
+        for (SignalItem item : SignalMonitorWindow::kFigures) {
+            if (const auto& figure = reading[item].figure)
+                highest[item] = highest.count(item) ? std::max(highest[item], *figure) : *figure;
+        }
+        // The peak mark never falls back.
+        if (i > 0 && peakMarks[i - 1])
+            QVERIFY(peakMarks[i] && *peakMarks[i] >= *peakMarks[i - 1]);
+    }
+    QVERIFY2(snrTexts.size() >= 5, qPrintable(QStringList(snrTexts.values()).join(QLatin1Char(' '))));
+
+    // The figures shown are the last reading's, in the panels' own texts.
+    const SignalReading& last = m.readings.last();
+    QCOMPARE(window.Lamp().Word(), last.Locked() ? QStringLiteral("LOCKED") : QStringLiteral("NO LOCK"));
+    for (SignalItem item : SignalMonitorWindow::kFigures) {
+        QCOMPARE(window.FigureText(item), QString::fromStdWString(last[item].text));
+        // Peak hold: the highest figure of the swing, and its mark on the bar.
+        QVERIFY2(highest.count(item), SignalItemName(item) ? "no figure at all" : "");
+        QCOMPARE(window.Peak(item), std::optional<double>(highest[item]));
+        QCOMPARE(window.Bar(item).PeakMark(), std::optional<double>(BarFraction(item, highest[item])));
+    }
+    QCOMPARE(window.ModulationText(), QString::fromStdWString(last[SignalItem::Modulation].text));
+    QCOMPARE(window.CodeRateText(), QString::fromStdWString(last[SignalItem::CodeRate].text));
+
+    // The trend: a point per reading with an SNR, a mark per reading without lock.
+    QVERIFY(window.Trend().SnrLine().count() > 0);
+    QCOMPARE(window.Trend().PowerLine().count(), m.readings.size());
+    QCOMPARE(window.Trend().LockLossMarks().count(), unlocked);
+    QVERIFY(window.RateText().endsWith(QStringLiteral("readings/s")));
+
+    // The picture of the window after a sweep, for the documentation.
+    const QString shots = qEnvironmentVariable("HVX_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        QVERIFY(window.grab().save(shots + QStringLiteral("/signal-monitor.png")));
+}
+
+void SignalMonitorTest::peaksResetToTheCurrentReading()
+{
+    MonitorRun m({QStringLiteral("--signal"), QStringLiteral("sweep:3"), QStringLiteral("--steady")});
+    if (!m.sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    QVERIFY(m.Start());
+    QVERIFY(m.WaitForReadings(3));
+    m.Window().ResetPeaks();
+    for (SignalItem item : SignalMonitorWindow::kFigures)
+        QCOMPARE(m.Window().Bar(item).PeakMark(), std::nullopt);
+    QVERIFY(m.WaitForReadings(1));
+    const SignalReading& after = m.readings.last();
+    for (SignalItem item : SignalMonitorWindow::kFigures)
+        QCOMPARE(m.Window().Peak(item), after[item].figure);
+}
+
+void SignalMonitorTest::flowClicksDuringReadingsRunOnceAndApart()
+{
+    MonitorRun m({QStringLiteral("--signal"), QStringLiteral("sweep:3")});
+    if (!m.sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    QVERIFY(m.Start());
+    Hvx5170UtilDlg& dlg = m.run->dlg();
+    YieldTap::Install();
+
+    // Clicks on "read statistics" that land in the middle of monitor
+    // readings, one per reading, and clicks between readings.
+    constexpr int kClicksDuringReadings = 3;
+    int clicksDuring = 0;
+    bool clickedThisReading = false;
+    YieldTap::action = [&] {
+        if (!dlg.IsMonitorReading()) {
+            clickedThisReading = false;
+            return;
+        }
+        if (clickedThisReading || clicksDuring == kClicksDuringReadings)
+            return;
+        clickedThisReading = true;
+        ++clicksDuring;
+        QTest::mouseClick(dlg.Button(1016), Qt::LeftButton);
+    };
+    m.run->ClearTrace();
+    QVERIFY(QTest::qWaitFor([&] { return clicksDuring == kClicksDuringReadings; }, 30000));
+    QVERIFY(m.run->WaitForFlows(kClicksDuringReadings));
+    YieldTap::action = nullptr;
+    constexpr int kClicksBetween = 2;
+    for (int i = 0; i < kClicksBetween; ++i) {
+        QVERIFY(m.WaitForReadings(1));
+        QTest::mouseClick(dlg.Button(1016), Qt::LeftButton);
+    }
+    QVERIFY(m.WaitForReadings(2));
+    QCOMPARE(m.run->errorBoxes, QStringList());
+
+    // In the simulator's log: one transaction at a time, and every request
+    // part of a whole monitor reading or of a whole statistics read, one of
+    // those per click.
+    QList<LoggedRequest> requests;
+    QVERIFY(ReadLoggedRequests(m.log, requests));
+    const QStringList statistics = StatisticsPanelRead();
+    QStringList settings;
+    for (qsizetype i = m.requestsBeforeMonitor; i < requests.size(); ++i)
+        settings << requests[i].setting;
+    int statisticsReads = 0;
+    int monitorReadings = 0;
+    for (qsizetype at = 0; at < settings.size();) {
+        if (settings.mid(at, kMonitorReading.size()) == kMonitorReading) {
+            ++monitorReadings;
+            at += kMonitorReading.size();
+        } else if (settings.mid(at, statistics.size()) == statistics) {
+            ++statisticsReads;
+            at += statistics.size();
+        } else if (at + kMonitorReading.size() > settings.size()
+                   && kMonitorReading.mid(0, settings.size() - at) == settings.mid(at)) {
+            break;   // a monitor reading still under way when the log was read
+        } else {
+            QFAIL(qPrintable(QStringLiteral("request #%1 (%2) belongs to no whole reading: %3")
+                                 .arg(requests[m.requestsBeforeMonitor + at].number)
+                                 .arg(settings[at], settings.mid(std::max<qsizetype>(0, at - 8), 24).join(' '))));
+        }
+    }
+    QCOMPARE(statisticsReads, kClicksDuringReadings + kClicksBetween);
+    QVERIFY(monitorReadings >= kClicksDuringReadings);
+}
+
+void SignalMonitorTest::restsWhileNobodyCanSeeIt_data()
+{
+    QTest::addColumn<bool>("minimise");
+    QTest::newRow("closed") << false;
+    QTest::newRow("minimised") << true;
+}
+
+void SignalMonitorTest::restsWhileNobodyCanSeeIt()
+{
+    QFETCH(bool, minimise);
+    MonitorRun m({QStringLiteral("--signal"), QStringLiteral("sweep")});
+    if (!m.sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    QVERIFY(m.Start());
+    SignalMonitorWindow& window = m.Window();
+    QVERIFY(m.WaitForReadings(2));
+    if (minimise)
+        window.showMinimized();
+    else
+        window.close();
+    QVERIFY(!window.IsPolling());
+    const int requests = LoggedRequestCount(m.log);
+    // Ten ticks' time with events running: nothing reaches the line.
+    QTest::qWait(1000);
+    QCOMPARE(LoggedRequestCount(m.log), requests);
+
+    m.run->dlg().ShowSignalMonitor();
+    QVERIFY(window.IsPolling());
+    QVERIFY(m.WaitForReadings(2));
+}
+
+void SignalMonitorTest::failedReadingShowsItsCodeAndPollingGoesOn()
+{
+    // Every MER read answered with an error reply.
+    MonitorRun m({QStringLiteral("--fault"), QStringLiteral("error@0x92:3")});
+    if (!m.sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    QVERIFY(m.Start());
+    m.run->errorBoxes.clear();   // the main window's own refresh met the fault too
+    QVERIFY(m.WaitForReadings(3));
+    for (const SignalReading& reading : m.readings)
+        QVERIFY(reading.result != HVX_OK);
+    const QString code = QString::fromLatin1(HvxResultName(m.readings.last().result));
+    QCOMPARE(m.Window().NoteText(), QStringLiteral("Reading failed: ") + code);
+    QCOMPARE(m.Window().Lamp().GetState(), LockLamp::State::Unknown);
+    QCOMPARE(m.run->errorBoxes, QStringList());
+    QVERIFY(m.Window().IsPolling());
+}
+
+void SignalMonitorTest::reopensThePortWhenTheLineComesBack()
+{
+    // How many requests the main window's own start makes, to unplug the
+    // line a little after it, in the middle of the monitor's readings.
+    int startRequests = 0;
+    {
+        MonitorRun probe({QStringLiteral("--steady")});
+        if (!probe.sim.IsRunning())
+            QSKIP("hvx5170-sim is not built");
+        QVERIFY(probe.Start());
+        startRequests = probe.requestsBeforeMonitor;
+    }
+    MonitorRun m({QStringLiteral("--steady"), QStringLiteral("--reboot-ms"), QStringLiteral("300"),
+                  QStringLiteral("--fault"), QStringLiteral("hangup@%1").arg(startRequests + 17)});
+    QVERIFY(m.Start());
+    QStringList notes;
+    m.Window().m_readingHook = [&](const SignalReading& reading) {
+        m.readings << reading;
+        if (notes.value(notes.size() - 1) != m.Window().NoteText())
+            notes << m.Window().NoteText();
+    };
+    QVERIFY(QTest::qWaitFor([&] { return notes.filter(QStringLiteral("line back")).size() == 1; }, 30000));
+    const qsizetype back = m.readings.size();
+    QVERIFY(m.WaitForReadings(3));
+    for (qsizetype i = back; i < m.readings.size(); ++i)
+        QCOMPARE(m.readings[i].result, HVX_OK);
+
+    QCOMPARE(notes.filter(QStringLiteral("line lost")),
+             QStringList{QStringLiteral("line lost: waiting for %1 to come back").arg(m.link)});
+    QCOMPARE(notes.filter(QStringLiteral("line back")), QStringList{QStringLiteral("line back: %1 reopened").arg(m.link)});
+    const auto first = [&](const QString& start) {
+        return std::find_if(notes.begin(), notes.end(), [&](const QString& n) { return n.startsWith(start); });
+    };
+    QVERIFY(first(QStringLiteral("line lost")) < first(QStringLiteral("line back")));
+    // Reopened the port box's way: the main window says "OK" again.
+    QCOMPARE(m.run->StatusTexts().last(), QStringLiteral("OK"));
+    QCOMPARE(m.run->errorBoxes, QStringList());
+}
+
+void SignalMonitorTest::toneSwitchSaysWhyWithoutASoundDevice()
+{
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    run.dlg().ShowSignalMonitor();
+    const SignalMonitorWindow& window = *run.dlg().SignalMonitor();
+    QVERIFY(!window.ToneSwitch().isChecked());   // off until asked for
+    if (window.ToneSwitch().isEnabled())
+        QSKIP("this machine has a sound device");
+    QVERIFY(window.ToneReason().contains(QStringLiteral("no sound device")));
+}
+
+QTEST_MAIN(SignalMonitorTest)
+#include "tst_signal_monitor.moc"
