@@ -516,12 +516,12 @@ bool Hvx5170UtilDlg::eventFilter(QObject* watched, QEvent* event)
 QMenu* Hvx5170UtilDlg::CreateContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    QAction* monitor = menu->addAction(QStringLiteral("&Signal monitor"));
-    monitor->setShortcut(kSignalMonitorKey);
-    connect(monitor, &QAction::triggered, this, &Hvx5170UtilDlg::ShowSignalMonitor);
     const std::string_view item = LoadResourceString(kAboutMenuString);
     if (!item.empty())
         connect(menu->addAction(TemplateText(item)), &QAction::triggered, this, &Hvx5170UtilDlg::ShowAbout);
+    QAction* monitor = menu->addAction(QStringLiteral("&Signal monitor"));
+    monitor->setShortcut(kSignalMonitorKey);
+    connect(monitor, &QAction::triggered, this, &Hvx5170UtilDlg::ShowSignalMonitor);
     return menu;
 }
 

@@ -418,7 +418,7 @@ void MainWindowTest::aboutBoxFromContextMenuAndF1()
     QVERIFY(QTest::qWaitForWindowActive(&run.dlg()));
 
     std::unique_ptr<QMenu> menu(run.dlg().CreateContextMenu(nullptr));
-    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().size(), 2);   // About, then the signal monitor
     QCOMPARE(menu->actions().front()->text(), QStringLiteral("&About Hvx5170BUtil..."));
 
     const auto expectAbout = [](QString& seen) {

@@ -177,10 +177,10 @@ void SignalMonitorTest::opensFromTheMainWindow()
         std::unique_ptr<QMenu> menu(dlg.CreateContextMenu(&dlg));
         const QList<QAction*> items = menu->actions();
         QCOMPARE(items.size(), 2);
-        QCOMPARE(items[0]->text(), QStringLiteral("&Signal monitor"));
-        QCOMPARE(items[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
-        QCOMPARE(items[1]->text(), QStringLiteral("&About Hvx5170BUtil..."));
-        items[0]->trigger();
+        QCOMPARE(items[0]->text(), QStringLiteral("&About Hvx5170BUtil..."));
+        QCOMPARE(items[1]->text(), QStringLiteral("&Signal monitor"));
+        QCOMPARE(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+        items[1]->trigger();
     } else {
         QWidget* group = dlg.Control(1050);
         QVERIFY(group->toolTip().contains(QStringLiteral("Signal monitor")));
