@@ -11,6 +11,7 @@ struct BenchPrograms {
     std::string sim;      // hvx5170-sim
     std::string ctl;      // hvx5170ctl; empty when not built
     std::string dialog;   // hvx5170util; empty when not built
+    std::string monitorProbe;   // hvx_monitor_probe; empty when not built
 };
 
 // Reply latency over a pseudo-terminal, ours and the 1 ms loop (ms).
@@ -27,3 +28,6 @@ Figures MeasureCtlShow(const BenchPrograms& programs);
 // The dialog offscreen: start-up to its first status text, peak memory after
 // the first full refresh.
 Figures MeasureDialog(const BenchPrograms& programs);
+// The dialog with its signal monitor reading 4 times a second: share of one
+// core it takes (%) and the readings it made per second.
+Figures MeasureMonitor(const BenchPrograms& programs);

@@ -1,7 +1,7 @@
 // hvx_bench: runs every measurement several times and prints one table with
 // the machine, each figure's median over the runs and its goal.
 //
-//   hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|show|dialog]...
+//   hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|show|dialog|monitor]...
 #include <sys/utsname.h>
 
 #include <cstdio>
@@ -62,6 +62,9 @@ const std::vector<FigureRow>& Rows() {
         {"dialog.startup", "Dialog start to first status text", "ms", "", nullptr},
         {"dialog.refreshed", "Dialog start to end of full refresh", "ms", "", nullptr},
         {"dialog.wire", "Dialog start-up, wire time", "ms", "", nullptr},
+        {"monitor.dialog.cpu", "Dialog with the signal monitor at 4 readings/s, CPU", "% of a core", "< 5 %",
+         [](double v) { return v < 5; }},
+        {"monitor.dialog.rate", "Dialog with the signal monitor, readings made", "per s", "", nullptr},
     };
     return rows;
 }
@@ -113,11 +116,11 @@ int main(int argc, char** argv) {
         else if (arg == "--only" && i + 1 < argc) only.insert(argv[++i]);
         else {
             std::fprintf(stderr,
-                         "usage: hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|show|dialog]...\n");
+                         "usage: hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|show|dialog|monitor]...\n");
             return 2;
         }
     }
-    const BenchPrograms programs{HVX_BENCH_SIM, HVX_BENCH_CTL, HVX_BENCH_DIALOG};
+    const BenchPrograms programs{HVX_BENCH_SIM, HVX_BENCH_CTL, HVX_BENCH_DIALOG, HVX_BENCH_MONITOR};
     const std::vector<std::pair<std::string, std::function<Figures()>>> measurements = {
         {"latency", [&] { return MeasureReplyLatency(samples); }},
         {"cpu", [] { return MeasureWaitingCpu(); }},
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
         {"exchange", [&] { return MeasurePacedExchanges(programs, 200); }},
         {"show", [&] { return MeasureCtlShow(programs); }},
         {"dialog", [&] { return MeasureDialog(programs); }},
+        {"monitor", [&] { return MeasureMonitor(programs); }},
     };
 
     PrintMachine();
