@@ -55,7 +55,11 @@ SignalTrend::SignalTrend(QWidget* parent)
     m_lockLoss->attachAxis(m_snrAxis);
     m_power->attachAxis(m_powerAxis);
 
+    // The view owns the chart it is given, but only releases the one it made
+    // for itself.
+    QChart* own = this->chart();
     setChart(chart);
+    delete own;
     setRenderHint(QPainter::Antialiasing, false);
     setMinimumHeight(200);
     m_latestMs = QDateTime::currentMSecsSinceEpoch();
