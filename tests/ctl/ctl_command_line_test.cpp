@@ -140,7 +140,7 @@ TEST_F(CtlTest, HelpAndVersionAnywhereOnTheLine) {
     const Case cases[] = {
         {"help after the command", {"show", "--help"}, "Usage: hvx5170ctl [OPTIONS] show [PANEL...]"},
         {"short help before the command", {"-h", "monitor"},
-         "Usage: hvx5170ctl [OPTIONS] monitor [--interval MS] [--count N] [--csv]"},
+         "Usage: hvx5170ctl [OPTIONS] monitor [--interval MS] [--count N] [--csv] [--live]"},
         {"help alone", {"--help"}, "Usage: hvx5170ctl [OPTIONS] COMMAND [ARGS]"},
         {"version", {"--version"}, "hvx5170ctl "},
         {"version after a command", {"show", "--version"}, "hvx5170ctl "},

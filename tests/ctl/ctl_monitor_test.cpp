@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "tests/ctl/ctl_fixture.h"
+#include "tests/ctl/sim_log.h"
 
 namespace {
 
@@ -88,18 +89,53 @@ TEST_F(CtlTest, MonitorMarkersAreEmptyCsvFieldsAndDialogTextsInLines) {
     }
 }
 
-TEST_F(CtlTest, MonitorEndsWithZeroOnCtrlC) {
-    Simulator sim(Dir());
+struct CtrlCCase {
+    const char* name;
+    std::vector<std::string> simOptions;
+    int exitCode;
+};
+
+class MonitorCtrlC : public CtlTest, public testing::WithParamInterface<CtrlCCase> {};
+
+// Ctrl-C ends the run after the reading under way, with an honest status.
+TEST_P(MonitorCtrlC, EndsWithTheRunsOwnStatus) {
+    Simulator sim(Dir(), GetParam().simOptions);
     ChildProcess monitor(CtlCommand({"--port", sim.Link(), "monitor", "--interval", "50"}),
                          CtlEnvironment(ConfigHome()));
     EXPECT_FALSE(monitor.ReadLine().empty());
     EXPECT_FALSE(monitor.ReadLine().empty());
     monitor.Signal(SIGINT);
     const ProcessResult r = monitor.Finish();
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
     for (const std::string& line : SplitLines(r.out)) {
-        EXPECT_EQ(Split(line, '\t').size(), 12u) << "no reading cut short: " << line;
+        EXPECT_GE(Split(line, '\t').size(), 12u) << "no reading cut short: " << line;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitor, MonitorCtrlC,
+    testing::Values(CtrlCCase{"EveryReadingGood", {}, 0},
+                    CtrlCCase{"EveryReadingFailed", {"--fault", "no-reply@0x92:6"}, 1}),
+    [](const testing::TestParamInfo<CtrlCCase>& info) { return std::string(info.param.name); });
+
+// Back to back at interval 0, and only the settings a line prints are asked for.
+TEST_F(CtlTest, MonitorAtIntervalZeroReadsOnlyWhatItPrints) {
+    Simulator sim(Dir());
+    const ProcessResult r = Ctl(sim, {"monitor", "--interval", "0", "--count", "3"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(SplitLines(r.out).size(), 3u);
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> printed = {
+        {0x91, 1}, {0x91, 4}, {0x91, 5}, {0x92, 1}, {0x92, 2},  {0x92, 3},
+        {0x92, 4}, {0x92, 5}, {0x92, 6}, {0x92, 11}, {0x92, 12}};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;
+    for (const LoggedFrame& request : LoggedFrames(sim.Log(), '>')) {
+        asked.emplace_back(request.category, request.setting);
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
+    for (int reading = 0; reading < 3; ++reading) {
+        expected.insert(expected.end(), printed.begin(), printed.end());
+    }
+    EXPECT_EQ(asked, expected);
 }
 
 }  // namespace

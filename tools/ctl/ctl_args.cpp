@@ -248,6 +248,11 @@ ParsedMonitorOptions ParseMonitorOptions(const Invocation& invocation) {
         return parsed;
     }
     parsed.options.csv = invocation.Has("csv");
+    parsed.options.live = invocation.Has("live");
+    if (parsed.options.csv && parsed.options.live) {
+        parsed.error = "--live and --csv do not go together";
+        return parsed;
+    }
     if (const auto interval = invocation.Value("interval")) {
         const auto value = ParseNumber(*interval);
         if (!value || *value > std::numeric_limits<std::uint32_t>::max()) {

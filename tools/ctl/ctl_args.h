@@ -54,6 +54,7 @@ struct MonitorOptions {
     std::uint32_t intervalMs = 1000;
     std::optional<std::uint64_t> count;   // none: until interrupted
     bool csv = false;
+    bool live = false;
 };
 
 struct ParsedMonitorOptions {

@@ -58,6 +58,7 @@ const std::vector<OptionSpec> kCommandOptions{
     {"interval", 0, "MS", "milliseconds from one reading to the next (default 1000)"},
     {"count", 0, "N", "stop after N readings (default: until Ctrl-C)"},
     {"csv", 0, "", "a header line, then comma-separated rows of plain numbers"},
+    {"live", 0, "", "on a terminal, one block redrawn in place with bars and peaks"},
 };
 
 const std::vector<CommandSpec> kCommands{
@@ -179,21 +180,35 @@ Example:
 )"},
 
     {"monitor", "", "print lock, signal figures and bit-error ratios repeatedly",
-     "hvx5170ctl monitor --csv > reception.csv", {"interval", "count", "csv"},
+     "hvx5170ctl monitor --csv > reception.csv", {"interval", "count", "csv", "live"},
      R"(Reads the receiver status and statistics every MS milliseconds (default 1000)
-until interrupted with Ctrl-C (exit status 0), or N times. Each reading is one
-line, tab-separated: the time (ISO 8601, UTC, milliseconds), lock, modulation,
-code rate, power level, SNR, MER, Es/N0, Eb/N0, link margin, BER post-LDPC and
-BER post-BCH as the dialog shows them; a failed read ends the line with the
-result code's name.
+until interrupted with Ctrl-C, or N times. An interval shorter than a reading
+takes (--interval 0) reads back to back, as fast as the line allows. It reads
+only the settings it prints. Each reading is one line, tab-separated: the time
+(ISO 8601, UTC, milliseconds), lock, modulation, code rate, power level, SNR,
+MER, Es/N0, Eb/N0, link margin, BER post-LDPC and BER post-BCH as the dialog
+shows them; a failed read ends the line with the result code's name.
 
 --csv prints a header line, then rows of plain numbers: lock 0 or 1, the
 modulation and code-rate codes, levels in dB (dBmV for the power level) as
 decimals, ratios as %.3e, "-" and "N/A" values as empty fields, and an
 "error" column naming a failed read's result code.
 
+--live draws one block on the terminal and redraws it in place on every
+reading, for pointing a dish: lock, modulation and code rate, the levels with
+their units, a bar for each with its peak marked "|" and the peak's value,
+the bit-error ratios, the reading rate and the last reading's result. Press q
+(or Ctrl-C) to quit. A failed reading shows its code in the block. --live
+needs a terminal: with a file or a pipe it refuses (exit status 2); use --csv.
+
+When the line hangs up (an adapter unplugged), every form says "line lost" on
+stderr once, opens the port again every 0.5 s, says "line back" and goes on
+reading; no reading is taken meanwhile. The exit status, with or without
+--count and after Ctrl-C, is 0 only when every reading succeeded, else 1.
+
 Examples:
   $ hvx5170ctl monitor --count 3
+  $ hvx5170ctl monitor --live --interval 250
   $ hvx5170ctl monitor --interval 200 --csv > reception.csv
 )"},
 };
