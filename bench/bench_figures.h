@@ -31,3 +31,9 @@ Figures MeasureDialog(const BenchPrograms& programs);
 // The dialog with its signal monitor reading 4 times a second: share of one
 // core it takes (%) and the readings it made per second.
 Figures MeasureMonitor(const BenchPrograms& programs);
+// hvx5170ctl monitor --csv --interval 0 for `readings` readings: readings per
+// second against the wire bound of the characters its reads put on the line.
+Figures MeasureCtlMonitor(const BenchPrograms& programs, int readings);
+// hvx5170ctl monitor --live --interval 250 on a pseudo-terminal for `seconds`:
+// its processor time as a share of one core.
+Figures MeasureLiveMonitorCpu(const BenchPrograms& programs, int seconds);

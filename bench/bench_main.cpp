@@ -1,7 +1,7 @@
 // hvx_bench: runs every measurement several times and prints one table with
 // the machine, each figure's median over the runs and its goal.
 //
-//   hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|show|dialog|monitor]...
+//   hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live]...
 #include <sys/utsname.h>
 
 #include <cstdio>
@@ -65,6 +65,11 @@ const std::vector<FigureRow>& Rows() {
         {"monitor.dialog.cpu", "Dialog with the signal monitor at 4 readings/s, CPU", "% of a core", "< 5 %",
          [](double v) { return v < 5; }},
         {"monitor.dialog.rate", "Dialog with the signal monitor, readings made", "per s", "", nullptr},
+        {"ctlmonitor.rate", "hvx5170ctl monitor --interval 0, readings", "/s", "", nullptr},
+        {"ctlmonitor.bound", "hvx5170ctl monitor, wire bound of its reads", "/s", "", nullptr},
+        {"ctlmonitor.ratio", "hvx5170ctl monitor, rate / wire bound", "x", ">= 0.9", [](double v) { return v >= 0.9; }},
+        {"live.rate", "hvx5170ctl monitor --live --interval 250, readings", "/s", "", nullptr},
+        {"live.cpu", "hvx5170ctl monitor --live at 4 readings/s, CPU", "% of a core", "< 5 %", [](double v) { return v < 5; }},
     };
     return rows;
 }
@@ -116,7 +121,7 @@ int main(int argc, char** argv) {
         else if (arg == "--only" && i + 1 < argc) only.insert(argv[++i]);
         else {
             std::fprintf(stderr,
-                         "usage: hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|show|dialog|monitor]...\n");
+                         "usage: hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live]...\n");
             return 2;
         }
     }
@@ -129,6 +134,8 @@ int main(int argc, char** argv) {
         {"show", [&] { return MeasureCtlShow(programs); }},
         {"dialog", [&] { return MeasureDialog(programs); }},
         {"monitor", [&] { return MeasureMonitor(programs); }},
+        {"ctlmonitor", [&] { return MeasureCtlMonitor(programs, 200); }},
+        {"live", [&] { return MeasureLiveMonitorCpu(programs, 10); }},
     };
 
     PrintMachine();

@@ -73,8 +73,9 @@ std::string Fitted(const std::string& line, std::size_t columns) {
     std::string out;
     std::size_t shown = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\x1b') {
+        if (line[i] == '\x1b') {   // a colour: ESC [ ... m
             const std::size_t end = line.find('m', i);
+            if (end == std::string::npos) break;
             out += line.substr(i, end - i + 1);
             i = end;
             continue;
