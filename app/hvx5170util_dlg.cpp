@@ -308,7 +308,7 @@ void Hvx5170UtilDlg::UpdateOpenErrorTooltip()
     // denied" without the dialout group) is one hover away.
     QxEdit* status = Edit(kStatusField);
     if (m_app.m_operatingMode == MODE_PORT_FAILED && m_app.m_openErrno != 0)
-        status->setToolTip(QString::fromLocal8Bit(std::strerror(m_app.m_openErrno)));
+        status->setToolTip(QString::fromLocal8Bit(m_app.OpenFailureReason()));
     else if (m_app.m_operatingMode != MODE_PORT_FAILED)
         status->setToolTip(QString());
 }

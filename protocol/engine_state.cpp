@@ -4,11 +4,21 @@
 
 namespace {
 HvxTransport registeredTransport;
+bool lineAnsweredRead = false;
 }  // namespace
 
 HvxRequestRecord HvxRequest{};
 std::uint8_t HvxFrameBuffer[kHvxFrameBufferSize]{};
 
-void HvxRegisterTransport(const HvxTransport& transport) { registeredTransport = transport; }
+void HvxRegisterTransport(const HvxTransport& transport)
+{
+    registeredTransport = transport;
+    lineAnsweredRead = false;   // perhaps another line
+}
+
+namespace hvx {
+bool LineHasAnsweredRead() { return lineAnsweredRead; }
+void NoteReadAnswered() { lineAnsweredRead = true; }
+}  // namespace hvx
 
 const HvxTransport& HvxRegisteredTransport() { return registeredTransport; }

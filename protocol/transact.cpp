@@ -1,8 +1,10 @@
 // One request/reply exchange with the module over the registered transport.
 #include "protocol/hex_digits.h"
 #include "protocol/hvx_handler.h"
+#include "protocol/line_echo.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -160,6 +162,20 @@ HvxResult DecodeReply(HvxRequestRecord& request, bool indexed, std::size_t recei
     return HVX_OK;
 }
 
+// Whether a module answers on a line that has not yet answered a read: a
+// read of its type, whose reply an echo can never pass for. The caller's
+// request record is kept.
+bool ModuleAnswersProbe()
+{
+    constexpr std::uint32_t kDeviceCategory = 0x01;
+    constexpr std::uint32_t kTypeSetting = 5;
+    const HvxRequestRecord caller = HvxRequest;
+    std::uint32_t type = 0;
+    HvxGetSetting(kDeviceCategory, kTypeSetting, &type);
+    HvxRequest = caller;
+    return hvx::LineHasAnsweredRead();
+}
+
 }  // namespace
 
 HvxResult HvxTransact(std::uint32_t noReply)
@@ -198,6 +214,13 @@ HvxResult HvxTransact(std::uint32_t noReply)
     }
 
     const std::size_t sent = BuildRequestFrame(request, indexed);
+    // The reply overwrites the request in the frame buffer: keep what an echo
+    // would look like (only a request as long as its reply can pass for one).
+    static std::array<std::uint8_t, kHvxFrameBufferSize> echo;
+    const bool echoFitsReply = noReply == 0 && static_cast<std::int64_t>(sent) == replyLength;
+    if (echoFitsReply) {
+        std::copy_n(HvxFrameBuffer, sent, echo.begin());
+    }
     RunYieldHook(transport);
     const HvxResult transmitted = transport.transmit(transport.context, request.address, HvxFrameBuffer,
                                                      static_cast<std::uint32_t>(sent));
@@ -225,9 +248,18 @@ HvxResult HvxTransact(std::uint32_t noReply)
         return receiveResult;
     }
 
+    if (echoFitsReply && received == sent && std::equal(echo.begin(), echo.begin() + sent, HvxFrameBuffer)) {
+        if (!hvx::LineHasAnsweredRead() && !ModuleAnswersProbe()) {
+            return HVX_E_RX_FAILED;   // our own request came back, not the module's answer
+        }
+        std::copy_n(echo.begin(), sent, HvxFrameBuffer);   // the probe's reply took its place
+    }
     const HvxResult decoded = DecodeReply(request, indexed, received);
     if (decoded != HVX_OK) {
         return decoded;
+    }
+    if (request.isRead == 1) {
+        hvx::NoteReadAnswered();
     }
     RunYieldHook(transport);
     if (request.replyKind == 0x45) {

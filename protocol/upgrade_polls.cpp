@@ -84,9 +84,13 @@ HvxResult ProgramType1(const UpgradeSession& session)
         std::uint32_t error = 0;
         const HvxResult errorRead = HvxGetSetting(kType1Category, 6, &error);
         bounds.Note(errorRead);
-        // A failed read counts as no error.
-        if (errorRead == HVX_OK && error != 0) {
+        // Only the value counts, not the read's result: a read that failed
+        // leaves 0, but a busy or error reply carries the module's Error value.
+        if (error != 0) {
             return HVX_E_UPG_FAILED;
+        }
+        if (errorRead == HVX_E_TX_FAILED) {
+            return bounds.Outcome();   // the line has gone: no point in asking for progress
         }
         std::uint32_t progress = 0;
         const HvxResult progressRead = HvxGetSetting(kType1Category, 5, &progress);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,12 +27,16 @@ public:
     Hvx5170UtilAppCore(const Hvx5170UtilAppCore&) = delete;
     Hvx5170UtilAppCore& operator=(const Hvx5170UtilAppCore&) = delete;
 
-    // 0 opened and configured; -1 cannot be opened (m_openErrno says why);
+    // 0 opened and configured; -1 cannot be opened (m_openErrno says why; a
+    // terminal that is some process's controlling terminal is refused too);
     // -2/-3 line settings not read/written; -4/-5 time-outs not read/written.
     // Registers ComPortSend/ComPortReceive/ComPortDelay/MessagePumpCallback.
     int OpenComPort(const std::wstring& name);
-    // Gives up exclusivity and the lock, closes, sets m_comHandle to -1.
+    // Restores the line settings found at opening, gives up exclusivity and
+    // the lock, closes, sets m_comHandle to -1.
     void CloseComPort();
+    // Why the last opening failed, for people: m_openReason, else m_openErrno's text.
+    std::string OpenFailureReason() const;
     // The open port's line has gone (an adapter unplugged, the far end of a
     // pseudo-terminal closed); false when no port is open.
     bool LineHungUp() const;
@@ -45,13 +49,14 @@ public:
     OperatingMode m_operatingMode = MODE_NOT_OPENED;
     std::int32_t m_firmwareVersion = 0;
     std::int32_t m_hardwareRevision = 0;
-    std::unique_ptr<std::ifstream> m_firmwareFile;
+    std::unique_ptr<std::istream> m_firmwareFile;
     std::string m_firmwarePath;
     bool m_firmwareSelected = false;
     std::wstring m_portName;
     std::vector<std::wstring> m_portNames;
     int m_comHandle = -1;
     int m_openErrno = 0;                    // errno of the failing open step
+    std::string m_openReason;               // a fuller reason than m_openErrno, when there is one
 };
 
 // The engine's transport functions; context is the Hvx5170UtilAppCore.

@@ -21,3 +21,13 @@ int GetLineSpeed(int fd, std::uint32_t* baud) {
     *baud = settings.c_ospeed;
     return 0;
 }
+
+static_assert(sizeof(struct termios2) <= sizeof(SavedLineSettings::bytes));
+
+int SaveLineSettings(int fd, SavedLineSettings* saved) {
+    return ioctl(fd, TCGETS2, saved->bytes) == 0 ? 0 : -1;
+}
+
+int RestoreLineSettings(int fd, const SavedLineSettings& saved) {
+    return ioctl(fd, TCSETS2, saved.bytes) == 0 ? 0 : -1;
+}

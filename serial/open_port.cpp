@@ -6,11 +6,18 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <sys/sysmacros.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "serial/controlling_terminal.h"
 #include "serial/hvx_app_core.h"
+#include "serial/line_speed.h"
 #include "serial/port_calls.h"
 #include "serial/port_path.h"
+#include "serial/port_release.h"
 
 namespace {
 
@@ -43,8 +50,14 @@ void MakeRaw8N1(struct termios& settings) {
     settings.c_cflag |= CS8 | CLOCAL | CREAD;
 }
 
+// Unix98 pseudo-terminal slaves use majors 136 to 143.
+bool IsPseudoTerminal(dev_t device) { return major(device) >= 136 && major(device) <= 143; }
+
 // Opens path for reading and writing, for our use alone; -1 with errno when
-// any step fails, with nothing left open.
+// any step fails, with nothing left open. The lock keeps out every program
+// that locks, root included; the tty's exclusive flag keeps out the others,
+// but only on real lines: on a pseudo-terminal it would outlive a program
+// killed outright (see port_release.h).
 int OpenExclusive(const SerialPortCalls& calls, const std::string& path, dev_t device) {
     const int fd = calls.open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -55,7 +68,7 @@ int OpenExclusive(const SerialPortCalls& calls, const std::string& path, dev_t d
     } else if (!S_ISCHR(status.st_mode) || status.st_rdev != device) {
         error = ENOTTY;   // the path was replaced after it was checked
     } else if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-               calls.ioctl(fd, TIOCEXCL, nullptr) != 0) {
+               (!IsPseudoTerminal(device) && calls.ioctl(fd, TIOCEXCL, nullptr) != 0)) {
         error = errno;
     }
     if (error == 0) return fd;
@@ -70,12 +83,15 @@ Hvx5170UtilAppCore::~Hvx5170UtilAppCore() { CloseComPort(); }
 
 void Hvx5170UtilAppCore::CloseComPort() {
     if (m_comHandle < 0) return;
-    // The exclusive flag belongs to the tty and would outlive our descriptor
-    // while the other side keeps it open, so our own reopening would fail.
-    ioctl(m_comHandle, TIOCNXCL);
-    flock(m_comHandle, LOCK_UN);
-    close(m_comHandle);
+    // The line settings go back as they were found. The exclusive flag
+    // belongs to the tty and would outlive our descriptor while the other side
+    // keeps it open, so our own reopening would fail.
+    ReleasePort(m_comHandle);
     m_comHandle = -1;
+}
+
+std::string Hvx5170UtilAppCore::OpenFailureReason() const {
+    return m_openReason.empty() ? std::strerror(m_openErrno) : m_openReason;
 }
 
 bool Hvx5170UtilAppCore::LineHungUp() const {
@@ -87,6 +103,7 @@ bool Hvx5170UtilAppCore::LineHungUp() const {
 int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
     CloseComPort();
     m_openErrno = 0;
+    m_openReason.clear();
     const SerialPortCalls& calls = ActiveSerialPortCalls();
     auto failed = [this](int result, int error) {
         m_openErrno = error;
@@ -97,9 +114,18 @@ int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
     dev_t device{};
     int error = 0;
     if (!IsSerialLine(path, &device, &error)) return failed(-1, error);
+    // A terminal someone works in (a shell, a login on a serial console) is
+    // no module: raw mode and our requests would wreck that session.
+    if (const auto user = FindControllingProcess(device)) {
+        m_openReason = "the line is the controlling terminal of process " +
+                       std::to_string(user->pid) + " (" + user->command + ")";
+        return failed(-1, EBUSY);
+    }
     const int fd = OpenExclusive(calls, path, device);
     if (fd < 0) return failed(-1, errno);
     m_comHandle = fd;
+    SavedLineSettings found{};
+    RememberOpenPort(fd, SaveLineSettings(fd, &found) == 0 ? &found : nullptr);
     AskForLowLatency(calls, fd);
 
     struct termios settings {};

@@ -114,8 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                                       Read(0x80, 6, 1, 0), Read(0x80, 5, 1, 60), Progress(2, 60),
                                       Read(0x80, 6, 1, 0), ReadFails(0x80, 5), Pause(1),
                                       Read(0x80, 6, 1, 0), Read(0x80, 5, 1, 0xC8), Progress(2, -56),
-                                      // a busy Error read is no error
-                                      Step{"tx " + Printable(Frame("608006r0000")), Frame("608006B000005")},
+                                      // a busy Error read that carries no error
+                                      Step{"tx " + Printable(Frame("608006r0000")), Frame("608006B000000")},
                                       ReadFails(0x80, 5), Pause(1),
                                       ReadFails(0x80, 6), Read(0x80, 5, 1, 100), Progress(2, 100),
                                       Progress(3, 100), Reboot()};
@@ -134,6 +134,39 @@ INSTANTIATE_TEST_SUITE_P(
                                Script{Write(0x80, 3, 1, 1), Progress(2, 0), Read(0x80, 6, 1, 3)};
                     },
                     HVX_E_UPG_FAILED},
+        // The Error read's result is not looked at, its value is: a busy or a
+        // full-length error reply carries the module's Error value.
+        UpgradeCase{"Type1BusyReplyCarryingAnError", 1, 1024, 0,
+                    [](const std::string& file) {
+                        return Type1Preparation(14, 1, 1024) + AllParts(1, file, true) +
+                               Script{Write(0x80, 3, 1, 1), Progress(2, 0),
+                                      Step{"tx " + Printable(Frame("608006r0000")), Frame("608006B000005")}};
+                    },
+                    HVX_E_UPG_FAILED},
+        UpgradeCase{"Type1ErrorReplyCarryingAnError", 1, 1024, 0,
+                    [](const std::string& file) {
+                        return Type1Preparation(14, 1, 1024) + AllParts(1, file, true) +
+                               Script{Write(0x80, 3, 1, 1), Progress(2, 0),
+                                      Step{"tx " + Printable(Frame("608006r0000")), Frame("608006E000002")}};
+                    },
+                    HVX_E_UPG_FAILED},
+        UpgradeCase{"Type1ShortErrorReplyIsNoError", 1, 1024, 0,
+                    [](const std::string& file) {
+                        return Type1Preparation(14, 1, 1024) + AllParts(1, file, true) +
+                               Script{Write(0x80, 3, 1, 1), Progress(2, 0),
+                                      Step{"tx " + Printable(Frame("608006r0000")), Frame("608006E0000")},
+                                      Read(0x80, 5, 1, 100), Progress(2, 100), Progress(3, 100), Reboot()};
+                    },
+                    HVX_OK},
+        // A poll whose request cannot be sent ends at once, as the other polls do.
+        UpgradeCase{"Type1PollCannotSend", 1, 1024, 0,
+                    [](const std::string& file) {
+                        return Type1Preparation(14, 1, 1024) + AllParts(1, file, true) +
+                               Script{Write(0x80, 3, 1, 1), Progress(2, 0),
+                                      Step{"tx " + Printable(Frame("608006r0000")), std::nullopt,
+                                           HVX_E_TX_FAILED}};
+                    },
+                    HVX_E_TX_FAILED},
         UpgradeCase{"Type1ReadCallbackFailsAtPart3", 1, 3000, 3,
                     [](const std::string& file) {
                         return Type1Preparation(14, 3, 952) + PartSteps(1, file, 1, true) +

@@ -61,16 +61,21 @@ ScratchDir::~ScratchDir() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
-SimProgram::SimProgram(const std::filesystem::path& dir, const std::vector<std::string>& options)
+SimProgram::SimProgram(const std::filesystem::path& dir, const std::vector<std::string>& options,
+                       const std::vector<std::string>& runAs)
     : m_link(dir / "line"), m_log(dir / "sim.log") {
-    std::vector<std::string> args{SimProgramPath(), "--steady", "--reboot-ms", kRebootMs,
-                                  "--link", m_link.string(), "--log", m_log.string()};
+    std::vector<std::string> args = runAs;
+    args.insert(args.end(), {SimProgramPath(), "--steady", "--reboot-ms", kRebootMs, "--link",
+                             m_link.string(), "--log", m_log.string()});
     args.insert(args.end(), options.begin(), options.end());
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    m_pid = Spawn(args, CurrentEnvironment(), out[1], STDERR_FILENO);
+    const int err = open((dir / "sim.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    m_pid = Spawn(args, CurrentEnvironment(), out[1], err >= 0 ? err : STDERR_FILENO);
+    if (err >= 0) close(err);
     close(out[1]);
     m_out = out[0];
+    m_err = dir / "sim.err";
     // The first line tells the line is there (the link is made before it).
     char c = 0;
     ssize_t n = 0;
@@ -80,16 +85,28 @@ SimProgram::SimProgram(const std::filesystem::path& dir, const std::vector<std::
 }
 
 SimProgram::~SimProgram() {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
+    Stop();
     if (m_out >= 0) close(m_out);
 }
 
 std::wstring SimProgram::PortName() const {
     const std::string link = Link();
     return std::wstring(link.begin(), link.end());
+}
+
+std::string SimProgram::Errors() const {
+    std::ifstream in(m_err);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void SimProgram::Stop() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
 }
 
 std::string SimProgram::Log() const {
@@ -114,15 +131,79 @@ std::vector<std::string> SimProgram::Requests() const {
     return frames;
 }
 
-CtlResult RunCtl(const std::vector<std::string>& args, const std::filesystem::path& configHome) {
-    std::vector<std::string> argv{CtlProgramPath()};
+namespace {
+
+std::vector<std::string> CtlCommand(const std::vector<std::string>& args,
+                                    const std::vector<std::string>& runAs) {
+    std::vector<std::string> argv = runAs;
+    argv.push_back(CtlProgramPath());
     argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+std::vector<std::string> CtlEnvironment(const std::filesystem::path& configHome) {
     std::vector<std::string> environment;
     for (const std::string& entry : CurrentEnvironment()) {
         if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0) environment.push_back(entry);
     }
     environment.push_back("XDG_CONFIG_HOME=" + configHome.string());
     environment.push_back("HVX5170CTL_TEST_REBOOT_WAIT_MS=400");
+    return environment;
+}
+
+}  // namespace
+
+CtlProgram::CtlProgram(const std::vector<std::string>& args, const std::filesystem::path& configHome,
+                       const std::vector<std::string>& runAs) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    m_pid = Spawn(CtlCommand(args, runAs), CtlEnvironment(configHome), out[1], STDERR_FILENO);
+    close(out[1]);
+    m_out = out[0];
+}
+
+CtlProgram::~CtlProgram() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    close(m_out);
+}
+
+bool CtlProgram::WaitForLine() {
+    char c = 0;
+    ssize_t n = 0;
+    while ((n = read(m_out, &c, 1)) == 1 && c != '\n') {
+    }
+    return n == 1;
+}
+
+void CtlProgram::Signal(int signalNumber) const { kill(m_pid, signalNumber); }
+
+int CtlProgram::Wait() {
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return status;
+}
+
+std::optional<std::vector<std::string>> UnprivilegedPrefix() {
+    if (geteuid() != 0) return std::vector<std::string>{};
+    const std::vector<std::string> prefix{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                          "--clear-groups", "--"};
+    if (access(prefix[0].c_str(), X_OK) != 0) return std::nullopt;
+    std::vector<std::string> probe = prefix;
+    probe.push_back("/bin/true");
+    int status = -1;
+    const pid_t pid = Spawn(probe, CurrentEnvironment(), STDOUT_FILENO, STDERR_FILENO);
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return prefix;
+}
+
+namespace {
+
+CtlResult RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -157,4 +238,17 @@ CtlResult RunCtl(const std::vector<std::string>& args, const std::filesystem::pa
     result.processorSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+}  // namespace
+
+CtlResult RunCtl(const std::vector<std::string>& args, const std::filesystem::path& configHome,
+                 const std::vector<std::string>& runAs) {
+    return RunToEnd(CtlCommand(args, runAs), CtlEnvironment(configHome));
+}
+
+CtlResult RunSim(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{SimProgramPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunToEnd(argv, CurrentEnvironment());
 }

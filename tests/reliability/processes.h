@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ class SimProgram {
 public:
     static constexpr const char* kRebootMs = "150";
 
-    SimProgram(const std::filesystem::path& dir, const std::vector<std::string>& options);
+    // runAs goes in front of the command (see UnprivilegedPrefix).
+    SimProgram(const std::filesystem::path& dir, const std::vector<std::string>& options,
+               const std::vector<std::string>& runAs = {});
     ~SimProgram();
     SimProgram(const SimProgram&) = delete;
     SimProgram& operator=(const SimProgram&) = delete;
@@ -40,11 +43,16 @@ public:
     std::vector<std::string> Requests() const;
     // The log's reply lines that carry a note (faults, silence), for messages.
     std::string Log() const;
+    // What it wrote to its standard error (dir/sim.err).
+    std::string Errors() const;
     pid_t Pid() const { return m_pid; }
+    // Ends it with SIGTERM and waits for its end.
+    void Stop();
 
 private:
     std::filesystem::path m_link;
     std::filesystem::path m_log;
+    std::filesystem::path m_err;
     pid_t m_pid = -1;
     int m_out = -1;
 };
@@ -58,7 +66,36 @@ struct CtlResult {
 };
 
 // Runs hvx5170ctl to its end with a profile directory of its own.
-CtlResult RunCtl(const std::vector<std::string>& args, const std::filesystem::path& configHome);
+CtlResult RunCtl(const std::vector<std::string>& args, const std::filesystem::path& configHome,
+                 const std::vector<std::string>& runAs = {});
+
+// Runs hvx5170-sim with exactly args to its end (for starts it refuses).
+CtlResult RunSim(const std::vector<std::string>& args);
+
+// hvx5170ctl running in the background, its output in a pipe.
+class CtlProgram {
+public:
+    CtlProgram(const std::vector<std::string>& args, const std::filesystem::path& configHome,
+               const std::vector<std::string>& runAs = {});
+    ~CtlProgram();
+    CtlProgram(const CtlProgram&) = delete;
+    CtlProgram& operator=(const CtlProgram&) = delete;
+
+    // Waits for the next line on standard output; false at its end.
+    bool WaitForLine();
+    void Signal(int signalNumber) const;
+    // Waits for the end; the wait status.
+    int Wait();
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+// The command words that run a program as an unprivileged user: none when
+// this process is one already, setpriv to nobody when it runs as root;
+// nullopt when neither works.
+std::optional<std::vector<std::string>> UnprivilegedPrefix();
 
 // The programs the build made.
 std::string SimProgramPath();

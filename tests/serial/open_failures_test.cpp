@@ -152,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OpenRefused", Step::Open, EACCES, kNoSpeed, -1, EACCES},
         FailureCase{"PathReplacedAfterCheck", Step::SameDevice, 0, kNoSpeed, -1, ENOTTY},
         FailureCase{"LockHeldElsewhere", Step::Lock, EWOULDBLOCK, kNoSpeed, -1, EWOULDBLOCK},
-        FailureCase{"ExclusiveUseRefused", Step::Exclusive, EBUSY, kNoSpeed, -1, EBUSY},
+        // A pseudo-terminal is used under the lock alone: its exclusive flag
+        // would outlive a program killed outright and lock the next user out.
+        FailureCase{"PseudoTerminalNeedsNoExclusiveFlag", Step::Exclusive, EBUSY, kNoSpeed, 0, 0},
         FailureCase{"LineSettingsUnreadable", Step::ReadSettings, EIO, kNoSpeed, -2, EIO},
         FailureCase{"LineSettingsRefused", Step::WriteSettings, EINVAL, kNoSpeed, -3, EINVAL},
         FailureCase{"SpeedRefused", Step::SetSpeed, EINVAL, kNoSpeed, -3, EINVAL},

@@ -142,11 +142,12 @@ TEST(OpenComPort, SecondInstanceCannotOpenAPortInUse) {
     ASSERT_EQ(first.OpenComPort(peer.slaveName()), 0);
 
     EXPECT_EQ(second.OpenComPort(peer.slaveName()), -1);
-    // Root gets past the tty's exclusive flag and is stopped by the lock.
-    EXPECT_EQ(second.m_openErrno, geteuid() == 0 ? EWOULDBLOCK : EBUSY);
+    // A pseudo-terminal is kept by the lock alone, for root and everyone else:
+    // its exclusive flag would outlive a program killed outright.
+    EXPECT_EQ(second.m_openErrno, EWOULDBLOCK);
     EXPECT_EQ(second.m_comHandle, -1);
     EXPECT_FALSE(CanLockFromOutside(peer.slavePath()));
-    EXPECT_TRUE(IsExclusive(peer.slavePath()));
+    EXPECT_FALSE(IsExclusive(peer.slavePath()));
 
     first.CloseComPort();
     EXPECT_EQ(first.m_comHandle, -1);

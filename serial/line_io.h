@@ -1,0 +1,32 @@
+// The receive and send rules of the serial link, on any descriptor that
+// poll() can wait on: the termios port and, beside it, network lines. Each
+// transport calls these, so that all of them share one deadline rule, one
+// hang-up rule and one rule for replies that come late.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/hvx_handler.h"
+
+// Writes all length bytes within 10 * length + 1 ms; HVX_E_TX_FAILED when
+// the line refuses them, hangs up or the time runs out.
+HvxResult SendOnLine(int fd, const std::uint8_t* bytes, std::uint32_t length);
+
+// Reads until count bytes have arrived, timeoutMs has passed or the line has
+// hung up, with at least one read also for a time-out of 0. 0 when all came,
+// HVX_E_RX_FAILED when none did, HVX_E_TIME_OUT when some did. A reply that
+// did not come whole (and did not end with ETX, as a short error reply does)
+// is followed by DiscardLateReply.
+HvxResult ReceiveFromLine(int fd, std::uint8_t* buffer, std::uint32_t count,
+                          std::uint32_t* received, std::uint32_t timeoutMs);
+
+// A module that missed its deadline may still answer a moment later, after
+// the next request has gone out, and its late reply would be taken for that
+// request's. So the line is read empty until it has been quiet for a quarter
+// of the reply time-out (at most LateReplyQuietLimitMs), and for no longer
+// than half the reply time-out in all, however the line keeps talking: a
+// failed exchange costs at most one and a half reply time-outs.
+void DiscardLateReply(int fd, std::uint32_t timeoutMs);
+inline constexpr std::uint32_t kLateReplyQuietLimitMs = 250;
+// The longest DiscardLateReply may read, for a reply time-out of timeoutMs.
+constexpr std::uint32_t LateReplyBudgetMs(std::uint32_t timeoutMs) { return timeoutMs / 2; }
