@@ -307,7 +307,10 @@ HvxSimReply HvxSimModel::Handle(std::span<const std::uint8_t> frame, std::uint64
         } else if (key == HvxSimKey{0x02, 4}) {
             // A flash that cannot be written is refused, never acknowledged.
             if (written != 0) {
-                if (const auto problem = state.Persist()) return refuse(problem->c_str());
+                if (const auto problem = state.Persist()) {
+                    reply.warning = "cannot store the settings: " + *problem;
+                    return refuse(problem->c_str());
+                }
             }
         } else if (!HvxSimUploadWrite(state, key, written, nowMs)) {
             return refuse("command refused");

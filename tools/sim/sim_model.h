@@ -78,6 +78,7 @@ struct HvxSimReply {
     bool hangUp = false;                    // close the line instead of replying
     std::uint32_t requestNumber = 0;
     std::string note;                       // why silent, which fault: for logs
+    std::string warning;                    // for whoever runs the simulator (a failed persist)
 };
 
 class HvxSimModel {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -65,6 +66,25 @@ struct Pty {
     }
 };
 
+// --link may replace nothing but a link to a pseudo-terminal slave, as this
+// simulator makes them (a run that was killed leaves one behind): the path
+// may name someone's file in a shared folder.
+bool MayReplaceLink(const std::string& link, std::string& problem) {
+    struct stat status {};
+    if (lstat(link.c_str(), &status) != 0) {
+        if (errno == ENOENT) return true;
+        problem = "cannot link " + link + ": " + std::strerror(errno);
+        return false;
+    }
+    std::error_code error;
+    if (S_ISLNK(status.st_mode) &&
+        std::filesystem::read_symlink(link, error).string().starts_with("/dev/pts/") && !error) {
+        return true;
+    }
+    problem = "refusing to replace " + link + ": it is not a link to a pseudo-terminal";
+    return false;
+}
+
 class Server {
 public:
     Server(HvxSimModel& model, const HvxSimProgramOptions& options)
@@ -110,13 +130,23 @@ bool Server::Plug() {
         return false;
     }
     if (!m_options.link.empty()) {
-        // A new link beside the old one, renamed over it: the path never dangles.
-        const std::string temporary = m_options.link + ".new";
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+        std::string problem;
+        if (!MayReplaceLink(m_options.link, problem)) {
+            std::fprintf(stderr, "hvx5170-sim: %s\n", problem.c_str());
+            return false;
+        }
+        // A new link beside the old one, renamed over it: the path never
+        // dangles. Its name is this process's own; nothing found there is removed.
+        const std::string temporary = m_options.link + "." + std::to_string(getpid()) + ".new";
         std::error_code failed;
         std::filesystem::create_symlink(m_pty.path, temporary, failed);
-        if (!failed) std::filesystem::rename(temporary, m_options.link, failed);
+        if (!failed) {
+            std::filesystem::rename(temporary, m_options.link, failed);
+            if (failed) {
+                std::error_code ignored;
+                std::filesystem::remove(temporary, ignored);
+            }
+        }
         if (failed) {
             std::fprintf(stderr, "hvx5170-sim: cannot link %s: %s\n", m_options.link.c_str(),
                          failed.message().c_str());
@@ -132,9 +162,10 @@ bool Server::Plug() {
 void Server::Unplug() {
     m_pty.Close();
     m_input.clear();
-    if (!m_options.link.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(m_options.link, ignored);
+    // Only while the link still leads to our line: whatever replaced it is not ours.
+    std::error_code error;
+    if (!m_options.link.empty() && std::filesystem::read_symlink(m_options.link, error) == m_pty.path) {
+        std::filesystem::remove(m_options.link, error);
     }
 }
 
@@ -189,6 +220,10 @@ void Server::HandleFrames() {
 
         const HvxSimReply reply = m_model.Handle(frame, NowMs());
         Log(reply.requestNumber, '>', frame, "");
+        if (!reply.warning.empty()) {
+            std::fprintf(stderr, "hvx5170-sim: %s\n", reply.warning.c_str());
+            std::fflush(stderr);
+        }
         if (reply.hangUp) {
             Log(reply.requestNumber, '<', {}, reply.note);
             Unplug();
