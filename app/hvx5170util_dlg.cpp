@@ -543,6 +543,15 @@ void Hvx5170UtilDlg::ShowSignalMonitor()
 
 void Hvx5170UtilDlg::ShowAbout()
 {
-    AboutDlg about(this);
-    about.exec();
+    // Window-modal without a loop of its own: a flow that pumps messages (an
+    // upload) goes on while the box is open, instead of waiting below a
+    // nested exec() until the box is closed.
+    if (m_about != nullptr) {
+        m_about->raise();
+        m_about->activateWindow();
+        return;
+    }
+    m_about = new AboutDlg(this);
+    m_about->setAttribute(Qt::WA_DeleteOnClose);
+    m_about->open();
 }

@@ -11,8 +11,10 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QTimer>
 
+#include "app/about_dlg.h"
 #include "panels/panel_view.h"
 
 class Hvx5170UtilApp;
@@ -103,7 +105,9 @@ public:
 public slots:
     void accept() override;   // nothing asks the dialog to close by accepting
     void reject() override;   // the close box; deferred while a flow runs
+    // Opens the About box (or raises it) and returns at once.
     void ShowAbout();
+    AboutDlg* About() const { return m_about; }
     void ShowSignalMonitor();
 
 protected:
@@ -162,4 +166,5 @@ private:
     std::map<int, QWidget*> m_controls;   // every numbered control, group boxes too
     QxCombo* m_portBox = nullptr;
     std::unique_ptr<UpgradePanel> m_upgradePanel;
+    QPointer<AboutDlg> m_about;   // open while shown
 };

@@ -1,11 +1,12 @@
 #include "panels/upgrade_panel.h"
 
-#include <fstream>
+#include <istream>
 #include <limits>
 #include <memory>
 #include <string>
 
 #include "display/firmware_text.h"
+#include "panels/firmware_file.h"
 #include "panels/panel_flows.h"
 #include "panels/panel_view.h"
 #include "serial/hvx_app_core.h"
@@ -76,13 +77,13 @@ void UpgradePanel::OnUpgrade()
         return;
     }
 
-    auto file = std::make_unique<std::ifstream>(m_app.m_firmwarePath, std::ios::binary);
-    if (!file->is_open()) {
+    FirmwareFile file = OpenFirmwareFile(m_app.m_firmwarePath);
+    if (!file.stream) {
         m_view.SetValueText(kStatusField, L"Could not open file");
         m_view.PumpPendingMessages();
         return;
     }
-    m_app.m_firmwareFile = std::move(file);
+    m_app.m_firmwareFile = std::move(file.stream);
 
     std::uint32_t mode = 0;
     HvxResult result = HvxGetSetting(kModeCategory, kModeSetting, &mode);
@@ -101,7 +102,7 @@ void UpgradePanel::OnUpgrade()
 
     // A size beyond the engine's 32-bit count would wrap to a small number and
     // upload only part of the file: it is refused like an empty file.
-    std::ifstream& stream = *m_app.m_firmwareFile;
+    std::istream& stream = *m_app.m_firmwareFile;
     stream.seekg(0, std::ios::end);
     const std::streamoff size = stream.tellg();
     stream.seekg(0, std::ios::beg);
@@ -178,7 +179,7 @@ HvxResult UpgradePanel::FirmwareReadCallback(void* context, std::uint8_t* buffer
     if (app == nullptr || !app->m_firmwareFile) {
         return HVX_E_UPG_FILE_ERROR;
     }
-    std::ifstream& stream = *app->m_firmwareFile;
+    std::istream& stream = *app->m_firmwareFile;
     stream.read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(length));
     return stream.gcount() == static_cast<std::streamsize>(length) ? HVX_OK
                                                                    : HVX_E_UPG_FILE_ERROR;

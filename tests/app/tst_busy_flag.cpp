@@ -1,9 +1,17 @@
 // The busy flag keeps flows apart: clicks and port-box changes that arrive
 // while a flow lets events run start nothing, and a close request waits for
 // the flow to end.
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+#include "app/about_dlg.h"
 
 #include "controls/c_button_st.h"
 #include "controls/qx_combo.h"
@@ -55,6 +63,7 @@ private slots:
     void clicksDuringAFlowStartNothing();
     void closeRequestWaitsForTheFlow();
     void closeWhileIdleClosesAtOnce();
+    void aboutBoxLeavesAnUploadRunning();
 };
 
 void BusyFlagTest::clicksDuringAFlowStartNothing_data()
@@ -148,6 +157,65 @@ void BusyFlagTest::closeWhileIdleClosesAtOnce()
     QVERIFY(run.WaitForFlows());
     run.dlg().close();
     QVERIFY(!run.dlg().isVisible());
+}
+
+// F1 during an upload: the box opens and the upload goes on to its end
+// underneath it, rather than waiting until the box is closed.
+void BusyFlagTest::aboutBoxLeavesAnUploadRunning()
+{
+    QTemporaryDir dir;
+    const QString imagePath = dir.filePath(QStringLiteral("image.hvx"));
+    {
+        QFile image(imagePath);
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        image.write(QByteArray(8 * 1024, '\x5A'));
+    }
+    SimulatorProcess sim({QStringLiteral("--steady"), QStringLiteral("--mode"), QStringLiteral("1"),
+                          QStringLiteral("--reboot-ms"), QStringLiteral("100")});
+    if (!sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    StoreComPort(sim.Port());
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    Hvx5170UtilDlg& dlg = run.dlg();
+    dlg.m_sleepHook = [](std::uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+    dlg.m_fileDialogHook = [&] { return QFile::encodeName(imagePath).toStdString(); };
+    dlg.Button(1032)->click();
+    QVERIFY(run.WaitForFlows());
+
+    // A box still open after a while is closed, so that a stalled upload
+    // shows as a failure and not as a hang.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &dlg, [&dlg] {
+        if (auto* about = dlg.findChild<AboutDlg*>())
+            about->close();
+    });
+    bool pressed = false;
+    int progressWithBoxOpen = 0;
+    QStringList texts;
+    dlg.m_traceHook = [&](const QString& line) {
+        if (!line.startsWith(QStringLiteral("status: ")))
+            return;
+        texts << line.mid(8);
+        auto* about = dlg.findChild<AboutDlg*>();
+        if (about != nullptr && about->isVisible())
+            ++progressWithBoxOpen;
+        if (!pressed && line.contains(QStringLiteral("phase: Uploading"))) {
+            pressed = true;
+            giveUp.start(5000);
+            QTest::keyClick(&dlg, Qt::Key_F1);
+        }
+    };
+    dlg.Button(1097)->click();
+
+    QVERIFY(pressed);
+    QCOMPARE(texts.last(), QStringLiteral("Firmware uploaded"));
+    auto* about = dlg.findChild<AboutDlg*>();
+    QVERIFY2(about != nullptr && about->isVisible(), "the upload ended only once the box was closed");
+    QVERIFY(progressWithBoxOpen > 0);
+    QCOMPARE(run.errorBoxes, QStringList());
+    about->close();
 }
 
 QTEST_MAIN(BusyFlagTest)

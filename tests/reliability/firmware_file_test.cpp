@@ -4,9 +4,13 @@
 // upgraded afterwards.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,6 +97,29 @@ const Unopenable kUnopenable[] = {
          fs::create_symlink(file.parent_path() / "missing" / "firmware.hvx", file);
      }},
     {"NoReadPermission", [](const fs::path& file) { fs::permissions(file, fs::perms::none); }},
+    // Only a regular file is firmware; a FIFO would block the opening for good.
+    {"ReplacedByFifo", [](const fs::path& file) {
+         fs::remove(file);
+         ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+     }},
+    {"ReplacedByDirectory", [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_directory(file);
+     }},
+    {"ReplacedByEndlessDevice", [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_symlink("/dev/zero", file);
+     }},
+    {"ReplacedBySocket", [](const fs::path& file) {
+         fs::remove(file);
+         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(file.string().size(), sizeof address.sun_path);
+         std::strcpy(address.sun_path, file.c_str());
+         ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         close(fd);
+     }},
 };
 
 class UnopenableFileTest : public FirmwareFileTest, public ::testing::WithParamInterface<Unopenable> {};

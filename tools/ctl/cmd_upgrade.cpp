@@ -11,6 +11,7 @@
 
 #include "display/firmware_text.h"
 #include "display/number_text.h"
+#include "panels/firmware_file.h"
 #include "panels/upgrade_panel.h"
 #include "protocol/hvx_handler.h"
 #include "tools/ctl/ctl_args.h"
@@ -73,13 +74,13 @@ int UpgradeOther(Session& session, ConsoleView& view, const std::string& file,
     if (HvxLookupUpdateType(moduleType, &updateType) != HVX_OK) {
         return Fail(view, kUpgradeFailedText, HVX_E_NOT_SUPPORTED);
     }
-    auto stream = std::make_unique<std::ifstream>(file, std::ios::binary);
-    if (!stream->is_open()) {
+    FirmwareFile opened = OpenFirmwareFile(file);
+    if (!opened.stream) {
         view.SetValueText(kStatusField, L"Could not open file");
         return kExitFailure;
     }
-    app.m_firmwareFile = std::move(stream);
-    std::ifstream& in = *app.m_firmwareFile;
+    app.m_firmwareFile = std::move(opened.stream);
+    std::istream& in = *app.m_firmwareFile;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
