@@ -45,6 +45,10 @@ public:
 
     // Lets the front end's pending events run (the engine's yield hook).
     virtual void PumpPendingEvents() {}
+    // Asked before each request goes out, the one point between two
+    // exchanges; false makes the send fail with nothing sent (a program that
+    // is being stopped). Every transport asks it.
+    virtual bool SendAllowed() { return true; }
 
     OperatingMode m_operatingMode = MODE_NOT_OPENED;
     std::int32_t m_firmwareVersion = 0;

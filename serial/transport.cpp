@@ -16,7 +16,7 @@ int PortOf(void* context) { return static_cast<Hvx5170UtilAppCore*>(context)->m_
 HvxResult ComPortSend(void* context, std::uint32_t /*address*/, const std::uint8_t* bytes,
                       std::uint32_t length) {
     const int fd = PortOf(context);
-    if (fd < 0) return HVX_E_TX_FAILED;
+    if (fd < 0 || !static_cast<Hvx5170UtilAppCore*>(context)->SendAllowed()) return HVX_E_TX_FAILED;
     // A reply that came after its deadline must not be taken for the next one.
     tcflush(fd, TCIFLUSH);
     return SendOnLine(fd, bytes, length);

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 
@@ -23,6 +24,16 @@ std::string WriteFirmware(const std::filesystem::path& path, std::size_t size) {
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The digest as coreutils computes it.
+std::string Sha256Sum(const std::filesystem::path& path) {
+    const std::string command = "sha256sum '" + path.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    char digest[65] = {};
+    const bool read = pipe != nullptr && std::fread(digest, 1, 64, pipe) == 64;
+    if (pipe != nullptr) pclose(pipe);
+    return read ? std::string(digest) : std::string("(sha256sum failed)");
 }
 
 struct UpgradeCase {
@@ -46,7 +57,9 @@ TEST_P(CtlUpgradeTest, UploadsTheImageIntact) {
     const ProcessResult r = Ctl(sim, {"upgrade", (Dir() / "image.hvx").string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFile(Dir() / "received"), image);
-    EXPECT_EQ(r.out, c.versionLine);
+    // For the records: the file's size and digest first, the new version last.
+    EXPECT_EQ(r.out, (Dir() / "image.hvx").string() + ": 5000 bytes, SHA-256 " +
+                         Sha256Sum(Dir() / "image.hvx") + "\n" + c.versionLine);
 
     const std::vector<std::string> status = SplitLines(r.err);
     ASSERT_FALSE(status.empty());
@@ -68,12 +81,33 @@ TEST_P(CtlUpgradeTest, UploadsTheImageIntact) {
 
 INSTANTIATE_TEST_SUITE_P(
     Families, CtlUpgradeTest,
-    ::testing::Values(UpgradeCase{"hvx5170", {}, "", true},
+    ::testing::Values(UpgradeCase{"hvx5170", {}, "Firmware version: v12.3\n", true},
                       UpgradeCase{"hvx5130_v13", {"--type", "5130", "--firmware", "13"}, "", false},
                       UpgradeCase{"hvx5130_v14", {"--type", "5130", "--firmware", "14"},
                                   "Firmware version: v1.4\n", true},
                       UpgradeCase{"hvx5150", {"--type", "5150"}, "Firmware version: v12.3\n", true}),
     [](const ::testing::TestParamInfo<UpgradeCase>& info) { return info.param.name; });
+
+// An upload the module refuses leaves it in firmware-upgrade mode: the tool
+// says so and how to finish, and the way it names works.
+TEST_F(CtlTest, AFailedUpgradeOfAHvx5170SaysHowToFinish) {
+    Simulator sim(Dir(), {"--fault", "error@0x85:3"});
+    WriteFirmware(Dir() / "image.hvx", 3000);
+    const ProcessResult r = Ctl(sim, {"upgrade", (Dir() / "image.hvx").string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the module is still in firmware-upgrade mode"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("run the upgrade again with a good file, or run \"hvx5170ctl set 0x85 1 0\""),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Ctl(sim, {"get", "0x85", "1"}).out, "1\n");
+
+    EXPECT_EQ(Ctl(sim, {"set", "0x85", "1", "0"}).exitCode, 0);
+    ProcessResult mode;
+    for (int attempt = 0; attempt < 50 && mode.out != "0\n"; ++attempt) {
+        mode = Ctl(sim, {"get", "0x85", "1"});   // the module restarts first
+    }
+    EXPECT_EQ(mode.out, "0\n") << mode.err;
+}
 
 // The dialog's flow for a 5170, step by step.
 TEST_F(CtlTest, UpgradeOfAHvx5170FollowsTheDialogsFlow) {

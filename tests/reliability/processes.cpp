@@ -154,10 +154,11 @@ std::vector<std::string> CtlEnvironment(const std::filesystem::path& configHome)
 }  // namespace
 
 CtlProgram::CtlProgram(const std::vector<std::string>& args, const std::filesystem::path& configHome,
-                       const std::vector<std::string>& runAs) {
+                       const std::vector<std::string>& runAs, bool withErrors) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    m_pid = Spawn(CtlCommand(args, runAs), CtlEnvironment(configHome), out[1], STDERR_FILENO);
+    m_pid = Spawn(CtlCommand(args, runAs), CtlEnvironment(configHome), out[1],
+                  withErrors ? out[1] : STDERR_FILENO);
     close(out[1]);
     m_out = out[0];
 }
@@ -167,15 +168,30 @@ CtlProgram::~CtlProgram() {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
     }
-    close(m_out);
+    CloseOutput();
 }
 
 bool CtlProgram::WaitForLine() {
     char c = 0;
     ssize_t n = 0;
-    while ((n = read(m_out, &c, 1)) == 1 && c != '\n') {
+    while (m_out >= 0 && (n = read(m_out, &c, 1)) == 1) {
+        m_output += c;
+        if (c == '\n') return true;
     }
-    return n == 1;
+    return false;
+}
+
+bool CtlProgram::WaitForLineWith(const std::string& text) {
+    for (;;) {
+        const std::size_t lineStart = m_output.size();
+        if (!WaitForLine()) return false;
+        if (m_output.find(text, lineStart) != std::string::npos) return true;
+    }
+}
+
+void CtlProgram::CloseOutput() {
+    if (m_out >= 0) close(m_out);
+    m_out = -1;
 }
 
 void CtlProgram::Signal(int signalNumber) const { kill(m_pid, signalNumber); }

@@ -75,14 +75,21 @@ CtlResult RunSim(const std::vector<std::string>& args);
 // hvx5170ctl running in the background, its output in a pipe.
 class CtlProgram {
 public:
+    // With withErrors its standard error comes through the same pipe.
     CtlProgram(const std::vector<std::string>& args, const std::filesystem::path& configHome,
-               const std::vector<std::string>& runAs = {});
+               const std::vector<std::string>& runAs = {}, bool withErrors = false);
     ~CtlProgram();
     CtlProgram(const CtlProgram&) = delete;
     CtlProgram& operator=(const CtlProgram&) = delete;
 
-    // Waits for the next line on standard output; false at its end.
+    // Waits for the next line of output; false at its end.
     bool WaitForLine();
+    // Waits for a line holding text; false when the output ends first.
+    bool WaitForLineWith(const std::string& text);
+    // Everything read so far.
+    const std::string& Output() const { return m_output; }
+    // Closes our end of the pipe, as "| head" does once it has enough.
+    void CloseOutput();
     void Signal(int signalNumber) const;
     // Waits for the end; the wait status.
     int Wait();
@@ -90,6 +97,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_out = -1;
+    std::string m_output;
 };
 
 // The command words that run a program as an unprivileged user: none when

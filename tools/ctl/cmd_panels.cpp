@@ -82,7 +82,7 @@ int RunShow(Session& session, const Invocation& invocation) {
         PrintHeldBackStatus();
     }
     if (app.m_operatingMode == MODE_PORT_FAILED && app.m_openErrno != 0) {
-        PrintError(ToUtf8(PortNameToOpen(session.PortText())) + ": " + std::strerror(app.m_openErrno));
+        PrintError(ToUtf8(PortNameToOpen(session.PortText())) + ": " + app.OpenFailureReason());
     }
 
     PrintField("Mode:", view.Text(kModeField));

@@ -2,12 +2,15 @@
 // in normal operation for a 5130 or 5150, which have no firmware-upgrade mode.
 #include <unistd.h>
 
+#include <QByteArrayView>
+#include <QCryptographicHash>
+
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
+#include <istream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/firmware_text.h"
 #include "display/number_text.h"
@@ -17,6 +20,7 @@
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_session.h"
+#include "tools/ctl/ctl_signals.h"
 #include "tools/ctl/ctl_text.h"
 #include "tools/ctl/ctl_view.h"
 #include "tools/ctl/upgrade_progress.h"
@@ -35,6 +39,12 @@ constexpr std::uint32_t kUpdateType3 = 3;
 
 const std::wstring kUploadedText = L"Firmware uploaded";
 const std::wstring kUpgradeFailedText = L"Error while upgrading firmware";
+const std::wstring kSwitchBackFailedText = L"Error switching back to normal operation";
+
+// A part number has 16 bits (type 1 counts the parts in a 2-byte setting),
+// and the engine takes the size as a signed 32-bit count.
+constexpr std::uint64_t kMostParts = 65535;
+constexpr std::uint64_t kSizeLimit = std::numeric_limits<std::int32_t>::max();
 
 // The engine's progress reports, shown as the dialog's panel shows them.
 void ShowProgress(void* context, std::uint32_t phase, std::int32_t progress) {
@@ -50,6 +60,27 @@ int Fail(PanelView& view, const std::wstring& status, HvxResult code) {
     return kExitFailure;
 }
 
+// The module's firmware version after an upgrade, for the engineer's records.
+bool PrintFirmwareVersion(PanelView& view) {
+    std::uint32_t version = 0;
+    if (const HvxResult result = HvxGetSetting(kDeviceCategory, kFirmwareVersionSetting, &version);
+        result != HVX_OK) {
+        view.ShowHandlerError(result);
+        return false;
+    }
+    std::printf("Firmware version: %s\n",
+                ToUtf8(VersionText(static_cast<std::int32_t>(version), 10)).c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+// The flow's failures after the switch into firmware-upgrade mode leave the
+// module there (the switch back is the flow's last step).
+bool LeftInUpgradeMode(const ConsoleView& view) {
+    const std::wstring status = view.Text(kStatusField);
+    return status == kUpgradeFailedText || status == kSwitchBackFailedText;
+}
+
 int UpgradeHvx5170(CtlApp& app, ConsoleView& view, const std::wstring& portText) {
     // The flow reopens the port it started on after each restart.
     app.m_portName = portText;
@@ -63,23 +94,20 @@ int UpgradeHvx5170(CtlApp& app, ConsoleView& view, const std::wstring& portText)
         PrintError("the module did not come back in normal operation");
         return kExitFailure;
     }
-    return kExitOk;
+    return PrintFirmwareVersion(view) ? kExitOk : kExitFailure;
 }
 
 // A 5130 or 5150: the procedure for its update type, in normal operation.
-int UpgradeOther(Session& session, ConsoleView& view, const std::string& file,
-                 std::uint32_t moduleType) {
+int UpgradeOther(Session& session, ConsoleView& view, std::uint32_t moduleType) {
     CtlApp& app = session.App();
     std::uint32_t updateType = 0;
     if (HvxLookupUpdateType(moduleType, &updateType) != HVX_OK) {
         return Fail(view, kUpgradeFailedText, HVX_E_NOT_SUPPORTED);
     }
-    FirmwareFile opened = OpenFirmwareFile(file);
-    if (!opened.stream) {
+    if (!app.m_firmwareFile) {
         view.SetValueText(kStatusField, L"Could not open file");
         return kExitFailure;
     }
-    app.m_firmwareFile = std::move(opened.stream);
     std::istream& in = *app.m_firmwareFile;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
@@ -124,20 +152,53 @@ int UpgradeOther(Session& session, ConsoleView& view, const std::string& file,
         view.ShowHandlerError(result);
         return kExitFailure;
     }
-    if (const HvxResult result = HvxGetSetting(kDeviceCategory, kFirmwareVersionSetting, &version);
-        result != HVX_OK) {
-        view.ShowHandlerError(result);
+    view.SetValueText(kStatusField, kUploadedText);
+    if (!PrintFirmwareVersion(view)) {
         return kExitFailure;
     }
-    view.SetValueText(kStatusField, kUploadedText);
-    std::printf("Firmware version: %s\n",
-                ToUtf8(VersionText(static_cast<std::int32_t>(version), 10)).c_str());
-    std::fflush(stdout);
     if (typeAfter != moduleType) {
         PrintError("the module now reports type " + std::to_string(typeAfter));
         return kExitFailure;
     }
     return kExitOk;
+}
+
+// Why a firmware file cannot be uploaded; empty when it can.
+std::string FileProblem(const FirmwareFile& firmware) {
+    if (!firmware.stream) {
+        return firmware.reason;
+    }
+    if (firmware.size == 0) {
+        return "the file is empty";
+    }
+    if (firmware.size > kSizeLimit) {
+        return "the file is over the size limit of " + std::to_string(kSizeLimit) + " bytes";
+    }
+    if ((firmware.size + kHvxPartSize - 1) / kHvxPartSize > kMostParts) {
+        return "the file has more than the " + std::to_string(kMostParts) + " parts of " +
+               std::to_string(kHvxPartSize) + " bytes a module takes";
+    }
+    return {};
+}
+
+// Reads the stream to its end and back to its start.
+std::string Sha256Hex(std::istream& in) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> chunk(64 * 1024);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+        hash.addData(QByteArrayView(chunk.data(), static_cast<qsizetype>(in.gcount())));
+    }
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    return hash.result().toHex().toStdString();
+}
+
+void PrintUpgradeModeHelp(const CtlApp& app) {
+    if (app.m_upgradeAborted) {
+        PrintError("upgrade aborted");
+    }
+    PrintError("the module is still in firmware-upgrade mode. To finish, run the upgrade again with a "
+               "good file, or run \"hvx5170ctl set 0x85 1 0\" to return to normal operation.");
 }
 
 }  // namespace
@@ -148,14 +209,24 @@ int RunUpgrade(Session& session, const Invocation& invocation) {
         return UsageError("upgrade takes FILE", "upgrade");
     }
     const std::string& file = args[0];
+    // The file is checked before the module is touched.
+    FirmwareFile firmware = OpenFirmwareFile(file);
+    if (const std::string problem = FileProblem(firmware); !problem.empty()) {
+        PrintError(file + ": " + problem);
+        return kExitUsage;
+    }
+    std::printf("%s: %llu bytes, SHA-256 %s\n", file.c_str(),
+                static_cast<unsigned long long>(firmware.size), Sha256Hex(*firmware.stream).c_str());
+    std::fflush(stdout);
+
+    GuardUpgrade(true);
     if (!session.ChoosePort() || !session.OpenPort()) {
+        GuardUpgrade(false);
         return kExitFailure;
     }
     CtlApp& app = session.App();
     ConsoleView view(session.PortText(), file);
-    std::error_code error;
-    const std::uintmax_t fileSize = std::filesystem::file_size(file, error);
-    UpgradeProgress progress(app, isatty(STDERR_FILENO) == 1, error ? 0 : fileSize);
+    UpgradeProgress progress(app, isatty(STDERR_FILENO) == 1, firmware.size);
     view.SetStatusSink([&progress](const std::wstring& text) { progress.Status(text); });
     app.m_view = &view;
 
@@ -166,10 +237,20 @@ int RunUpgrade(Session& session, const Invocation& invocation) {
         view.ShowHandlerError(result);
     } else if (moduleType == kHvx5170) {
         status = UpgradeHvx5170(app, view, session.PortText());
+        progress.EndLine();
+        if (status != kExitOk && LeftInUpgradeMode(view)) {
+            PrintUpgradeModeHelp(app);
+        }
     } else {
-        status = UpgradeOther(session, view, file, moduleType);
+        app.m_firmwareFile = std::move(firmware.stream);
+        status = UpgradeOther(session, view, moduleType);
+        if (status != kExitOk && app.m_upgradeAborted) {
+            progress.EndLine();
+            PrintError("upgrade aborted");
+        }
     }
     progress.EndLine();
+    GuardUpgrade(false);
     app.m_view = nullptr;
     app.m_firmwareFile.reset();
     return status;

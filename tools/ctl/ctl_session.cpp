@@ -1,6 +1,7 @@
 #include "tools/ctl/ctl_session.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,10 +9,26 @@
 #include "panels/panel_flows.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_port.h"
+#include "tools/ctl/ctl_signals.h"
 #include "tools/ctl/ctl_text.h"
 #include "tools/ctl/ctl_view.h"
 
 Session::Session(std::optional<std::wstring> portOption) : m_portOption(std::move(portOption)) {}
+
+bool CtlApp::SendAllowed() {
+    const int interruptions = Interruptions();
+    if (interruptions == 0) {
+        return true;
+    }
+    if (UpgradeGuarded()) {
+        // The second interruption stops the upload before its next request.
+        m_upgradeAborted = interruptions >= 2;
+        return !m_upgradeAborted;
+    }
+    CloseComPort();
+    PrintError("interrupted");
+    std::exit(kExitFailure);
+}
 
 bool Session::ChoosePort() {
     std::wstring stored;
@@ -38,7 +55,7 @@ bool Session::OpenPort() {
     PrintStatusLine(OpenPortResultText(result));
     PrintHeldBackStatus();
     if (m_app.m_openErrno != 0) {
-        PrintError(ToUtf8(name) + ": " + std::strerror(m_app.m_openErrno));
+        PrintError(ToUtf8(name) + ": " + m_app.OpenFailureReason());
     }
     m_app.CloseComPort();
     return false;

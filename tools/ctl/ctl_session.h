@@ -14,7 +14,12 @@ class PanelView;
 // hands the object to the firmware callbacks, which show progress in m_view.
 class CtlApp : public Hvx5170UtilAppCore {
 public:
+    // After Ctrl-C, SIGTERM or SIGHUP: the command ends here with the port
+    // closed, or, during an upgrade, the upload stops at the second one.
+    bool SendAllowed() override;
+
     PanelView* m_view = nullptr;
+    bool m_upgradeAborted = false;
 };
 
 class Session {

@@ -9,6 +9,7 @@
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_help.h"
 #include "tools/ctl/ctl_session.h"
+#include "tools/ctl/ctl_signals.h"
 #include "tools/ctl/ctl_table.h"
 #include "tools/ctl/ctl_text.h"
 #include "tools/ctl/ctl_view.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         }
     }
     HoldBackConnectionTexts(invocation.quiet);
+    InstallSignalHandlers();
     Session session(std::move(port));
     return run(session, invocation);
 }

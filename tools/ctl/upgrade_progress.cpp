@@ -77,10 +77,11 @@ void UpgradeProgress::Redraw(const Report& report) {
             m_bytesPerSecond = static_cast<double>(sent) / seconds;
         }
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "%-11s %4d%%  %llu/%llu bytes  %.1f kB/s",
+    char line[192];
+    std::snprintf(line, sizeof line, "%-11s %4d%%  %llu/%llu bytes  %.1f kB/s%s",
                   ToUtf8(phase).c_str(), report.progress, static_cast<unsigned long long>(sent),
-                  static_cast<unsigned long long>(m_fileSize), m_bytesPerSecond / 1000.0);
+                  static_cast<unsigned long long>(m_fileSize), m_bytesPerSecond / 1000.0,
+                  phase == FirmwarePhaseName(1) ? TimeLeftText(sent).c_str() : "");
     if (line == m_lastLine) {
         return;
     }
@@ -88,6 +89,17 @@ void UpgradeProgress::Redraw(const Report& report) {
     std::fprintf(stderr, "\r%s\x1b[K", line);
     std::fflush(stderr);
     m_lineOpen = true;
+}
+
+std::string UpgradeProgress::TimeLeftText(std::uint64_t sent) const {
+    if (m_bytesPerSecond <= 0 || sent >= m_fileSize) {
+        return {};
+    }
+    const auto seconds =
+        static_cast<unsigned long long>(static_cast<double>(m_fileSize - sent) / m_bytesPerSecond + 0.5);
+    char text[48];
+    std::snprintf(text, sizeof text, "  %llu:%02llu left", seconds / 60, seconds % 60);
+    return text;
 }
 
 void UpgradeProgress::EndLine() {

@@ -1,5 +1,5 @@
 // How an upgrade's progress reaches stderr: on a terminal one line that is
-// redrawn (phase, percentage, bytes sent, rate); elsewhere the dialog's
+// redrawn (phase, percentage, bytes sent, rate, time left); elsewhere the dialog's
 // progress texts, one line per change. Other status texts pass as lines.
 #pragma once
 
@@ -30,6 +30,8 @@ private:
     // A "Firmware upgrade current phase: ..." text taken apart; none for others.
     static std::optional<Report> ParseReport(const std::wstring& text);
     void Redraw(const Report& report);
+    // "  M:SS left" at the upload's rate so far; empty before there is one.
+    std::string TimeLeftText(std::uint64_t sent) const;
 
     using Clock = std::chrono::steady_clock;
     const Hvx5170UtilAppCore& m_app;

@@ -102,7 +102,8 @@ Module:
 
 Line:
   --link PATH        keeps a symbolic link PATH to the slave side (removed at
-                     exit, renewed when a hang-up brings a new one)
+                     exit, renewed when a hang-up brings a new one); replaces
+                     nothing at PATH but a link to a pseudo-terminal
   --baud N           paces the line at N baud, 10 bits per character, in both
                      directions (default: no pacing)
   --log FILE         one line per request and per reply: time, request
