@@ -78,7 +78,7 @@ HvxResult ReceiveFromLine(int fd, std::uint8_t* buffer, std::uint32_t count,
 }
 
 void DiscardLateReply(int fd, std::uint32_t timeoutMs) {
-    const int quietMs = static_cast<int>(std::min(timeoutMs / 4, kLateReplyQuietLimitMs));
+    const int quietMs = static_cast<int>(LateReplyQuietMs(timeoutMs));
     const auto giveUp = Clock::now() + Milliseconds(LateReplyBudgetMs(timeoutMs));
     while (quietMs > 0) {
         const int left = PollTimeout(giveUp);

@@ -22,11 +22,17 @@ HvxResult ReceiveFromLine(int fd, std::uint8_t* buffer, std::uint32_t count,
 
 // A module that missed its deadline may still answer a moment later, after
 // the next request has gone out, and its late reply would be taken for that
-// request's. So the line is read empty until it has been quiet for a quarter
-// of the reply time-out (at most LateReplyQuietLimitMs), and for no longer
-// than half the reply time-out in all, however the line keeps talking: a
-// failed exchange costs at most one and a half reply time-outs.
+// request's. So the line is read empty until it has been quiet for the reply
+// time-out (at most kLateReplyQuietLimitMs): a reply up to that late is
+// caught. However the line keeps talking, the drain ends after one reply
+// time-out (at most four quiet periods), so a failed exchange costs at most
+// twice its reply time-out.
 void DiscardLateReply(int fd, std::uint32_t timeoutMs);
-inline constexpr std::uint32_t kLateReplyQuietLimitMs = 250;
+inline constexpr std::uint32_t kLateReplyQuietLimitMs = 500;
+constexpr std::uint32_t LateReplyQuietMs(std::uint32_t timeoutMs) {
+    return timeoutMs < kLateReplyQuietLimitMs ? timeoutMs : kLateReplyQuietLimitMs;
+}
 // The longest DiscardLateReply may read, for a reply time-out of timeoutMs.
-constexpr std::uint32_t LateReplyBudgetMs(std::uint32_t timeoutMs) { return timeoutMs / 2; }
+constexpr std::uint32_t LateReplyBudgetMs(std::uint32_t timeoutMs) {
+    return timeoutMs < 4 * LateReplyQuietMs(timeoutMs) ? timeoutMs : 4 * LateReplyQuietMs(timeoutMs);
+}

@@ -421,25 +421,30 @@ void MainWindowTest::aboutBoxFromContextMenuAndF1()
     QCOMPARE(menu->actions().size(), 2);   // About, then the signal monitor
     QCOMPARE(menu->actions().front()->text(), QStringLiteral("&About Hvx5170BUtil..."));
 
-    const auto expectAbout = [](QString& seen) {
-        OnNextModal([&seen](QWidget* modal) {
-            auto* about = qobject_cast<AboutDlg*>(modal);
-            if (about != nullptr)
-                seen = about->windowTitle() + QLatin1Char('|') + about->VersionLabel()->text();
-        });
+    // The box opens window-modal and the call returns at once: no loop of its
+    // own holds up a flow that is running.
+    const auto shownAbout = [&run]() -> QString {
+        AboutDlg* about = run.dlg().About();
+        if (about == nullptr || !about->isVisible() || about->windowModality() != Qt::WindowModal)
+            return QString();
+        const QString seen = about->windowTitle() + QLatin1Char('|') + about->VersionLabel()->text();
+        about->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return run.dlg().About() == nullptr ? seen : QStringLiteral("not deleted once closed");
     };
     const QString expected = QStringLiteral("About Hvx5170BUtil|Hvx5170BUtil v1.0.0.1");
 
-    QString fromF1;
-    expectAbout(fromF1);
     QTest::keyClick(&run.dlg(), Qt::Key_F1);
-    QCOMPARE(fromF1, expected);
+    QCOMPARE(shownAbout(), expected);
 
-    QString fromMenu;
-    expectAbout(fromMenu);
     menu->actions().front()->trigger();
-    QCOMPARE(fromMenu, expected);
+    QCOMPARE(shownAbout(), expected);
 
+    // A second F1 while the box is open raises it rather than opening another.
+    QTest::keyClick(&run.dlg(), Qt::Key_F1);
+    QTest::keyClick(&run.dlg(), Qt::Key_F1);
+    QCOMPARE(run.dlg().findChildren<AboutDlg*>().size(), 1);
+    QCOMPARE(shownAbout(), expected);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -183,20 +183,20 @@ TEST_F(CtlTest, UpgradeOnATerminalRedrawsOneProgressLine) {
 }
 
 TEST_F(CtlTest, UpgradeFailuresExitOneWithTheirTextAndCode) {
-    std::ofstream(Dir() / "empty.hvx");
+    WriteFirmware(Dir() / "image.hvx", 3000);
     struct Case {
         const char* name;
         std::vector<std::string> simOptions;
         std::string file;
         const char* lastLines;
     };
+    // Files that cannot be uploaded are refused before the module is asked
+    // (exit 2, in the reliability tests).
     const Case cases[] = {
-        {"5150, missing file", {"--type", "5150"}, (Dir() / "missing.hvx").string(),
-         "Could not open file\n"},
-        {"5150, empty file", {"--type", "5150"}, (Dir() / "empty.hvx").string(),
-         "Error while upgrading firmware\nHvxHandler error code: HVX_E_INVALID_PARAMETER\n"},
-        {"5170, missing file", {}, (Dir() / "missing.hvx").string(), "Could not open file\n"},
-        {"5170, module silent", {"--fault", "no-reply@1"}, (Dir() / "empty.hvx").string(),
+        {"5150, block refused", {"--type", "5150", "--fault", "error@0x86:7"},
+         (Dir() / "image.hvx").string(),
+         "Error while upgrading firmware\nHvxHandler error code: HVX_E_ERROR_REPLY\n"},
+        {"5170, module silent", {"--fault", "no-reply@1"}, (Dir() / "image.hvx").string(),
          "HvxHandler error code: HVX_E_RX_FAILED\n"},
     };
     for (const Case& c : cases) {
