@@ -22,6 +22,7 @@ if ! complete -p hvx5170ctl >/dev/null 2>&1; then
   exit 1
 fi
 set +u   # bash-completion's functions use unset variables
+complete_function=$(complete -p hvx5170ctl | sed -n 's/.*-F \([^ ]*\).*/\1/p')
 
 # The candidates for a command line, sorted, one per line. The line is split
 # into words as readline does, "=" being a word of its own.
@@ -34,8 +35,6 @@ candidates() {
   COMP_LINE=$line
   COMP_POINT=${#line}
   COMPREPLY=()
-  local complete_function
-  complete_function=$(complete -p hvx5170ctl | sed -n 's/.*-F \([^ ]*\).*/\1/p')
   "$complete_function" "$ctl" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
   printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort
 }
