@@ -12,6 +12,8 @@
 
 #include "protocol/hvx_handler.h"
 
+class NetworkLine;
+
 enum OperatingMode : std::int32_t {
     MODE_NOT_OPENED = -3,
     MODE_PORT_FAILED = -2,
@@ -22,7 +24,7 @@ enum OperatingMode : std::int32_t {
 
 class Hvx5170UtilAppCore {
 public:
-    Hvx5170UtilAppCore() = default;
+    Hvx5170UtilAppCore();
     virtual ~Hvx5170UtilAppCore();          // closes a port still open
     Hvx5170UtilAppCore(const Hvx5170UtilAppCore&) = delete;
     Hvx5170UtilAppCore& operator=(const Hvx5170UtilAppCore&) = delete;
@@ -32,6 +34,8 @@ public:
     // -2/-3 line settings not read/written; -4/-5 time-outs not read/written.
     // Registers ComPortSend/ComPortReceive/ComPortDelay/MessagePumpCallback.
     int OpenComPort(const std::wstring& name);
+    // A name such as "tcp://HOST:PORT" or "rfc2217://HOST:PORT" opens a
+    // connection to a terminal server instead (serial/network_port.h).
     // Restores the line settings found at opening, gives up exclusivity and
     // the lock, closes, sets m_comHandle to -1.
     void CloseComPort();
@@ -61,6 +65,7 @@ public:
     int m_comHandle = -1;
     int m_openErrno = 0;                    // errno of the failing open step
     std::string m_openReason;               // a fuller reason than m_openErrno, when there is one
+    std::unique_ptr<NetworkLine> m_networkLine;   // set while a network port is open
 };
 
 // The engine's transport functions; context is the Hvx5170UtilAppCore.

@@ -15,6 +15,9 @@
 #include "serial/controlling_terminal.h"
 #include "serial/hvx_app_core.h"
 #include "serial/line_speed.h"
+#include "serial/network_address.h"
+#include "serial/network_line.h"
+#include "serial/network_port.h"
 #include "serial/port_calls.h"
 #include "serial/port_path.h"
 #include "serial/port_release.h"
@@ -79,10 +82,17 @@ int OpenExclusive(const SerialPortCalls& calls, const std::string& path, dev_t d
 
 }  // namespace
 
+Hvx5170UtilAppCore::Hvx5170UtilAppCore() = default;
 Hvx5170UtilAppCore::~Hvx5170UtilAppCore() { CloseComPort(); }
 
 void Hvx5170UtilAppCore::CloseComPort() {
     if (m_comHandle < 0) return;
+    if (m_networkLine) {
+        close(m_comHandle);
+        m_networkLine.reset();
+        m_comHandle = -1;
+        return;
+    }
     // The line settings go back as they were found. The exclusive flag
     // belongs to the tty and would outlive our descriptor while the other side
     // keeps it open, so our own reopening would fail.
@@ -96,8 +106,9 @@ std::string Hvx5170UtilAppCore::OpenFailureReason() const {
 
 bool Hvx5170UtilAppCore::LineHungUp() const {
     if (m_comHandle < 0) return false;
-    pollfd line{.fd = m_comHandle, .events = 0, .revents = 0};
-    return poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    // A terminal server that closed the connection shows POLLRDHUP.
+    pollfd line{.fd = m_comHandle, .events = POLLRDHUP, .revents = 0};
+    return poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0;
 }
 
 int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {

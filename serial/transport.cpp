@@ -19,12 +19,12 @@ HvxResult ComPortSend(void* context, std::uint32_t /*address*/, const std::uint8
     if (fd < 0 || !static_cast<Hvx5170UtilAppCore*>(context)->SendAllowed()) return HVX_E_TX_FAILED;
     // A reply that came after its deadline must not be taken for the next one.
     tcflush(fd, TCIFLUSH);
-    return SendOnLine(fd, bytes, length);
+    return SendOnLine(PlainLine(fd), bytes, length);
 }
 
 HvxResult ComPortReceive(void* context, std::uint32_t /*address*/, std::uint8_t* buffer,
                          std::uint32_t count, std::uint32_t* received, std::uint32_t timeoutMs) {
-    return ReceiveFromLine(PortOf(context), buffer, count, received, timeoutMs);
+    return ReceiveFromLine(PlainLine(PortOf(context)), buffer, count, received, timeoutMs);
 }
 
 int ComPortDelay(void* /*context*/, std::uint32_t milliseconds) {

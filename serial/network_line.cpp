@@ -1,0 +1,210 @@
+#include "serial/network_line.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+using telnet::Event;
+namespace t = telnet;
+
+// RFC 2217 commands, client to server; the server answers with the same
+// number plus 100.
+constexpr std::uint8_t kSetBaudRate = 1;
+constexpr std::uint8_t kSetDataSize = 2;
+constexpr std::uint8_t kSetParity = 3;
+constexpr std::uint8_t kSetStopSize = 4;
+constexpr std::uint8_t kSetControl = 5;
+constexpr std::uint8_t kPurgeData = 12;
+constexpr std::uint8_t kServerAnswer = 100;
+
+constexpr std::uint8_t kParityNone = 1;
+constexpr std::uint8_t kOneStopBit = 1;
+constexpr std::uint8_t kNoFlowControl = 1;
+constexpr std::uint8_t kPurgeServerReceiveBuffer = 1;
+
+constexpr std::uint32_t kLineSpeed = 256000;
+// As for a local port: the server reports the rate its divisor achieved.
+constexpr std::uint32_t kLineSpeedTolerance = kLineSpeed * 3 / 100;
+
+// Options we ask for ourselves; every other one is refused.
+bool WeAgreeTo(std::uint8_t option) {
+    return option == t::kBinary || option == t::kSuppressGoAhead || option == t::kComPort;
+}
+
+int PollTimeout(SteadyTime deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
+}
+
+bool Fail(int* error, std::string* reason, int code, std::string text) {
+    *error = code;
+    *reason = std::move(text);
+    return false;
+}
+
+struct Setting {
+    std::uint8_t command;
+    std::vector<std::uint8_t> value;
+    const char* name;
+};
+
+std::vector<std::uint8_t> BigEndian(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+}
+
+// Whether the server's answer to setting is what we asked for.
+bool Accepted(const Setting& setting, const std::vector<std::uint8_t>& answer) {
+    if (answer.size() != setting.value.size()) return false;
+    if (setting.command != kSetBaudRate) return answer == setting.value;
+    const std::uint32_t baud = (std::uint32_t{answer[0]} << 24) | (std::uint32_t{answer[1]} << 16) |
+                               (std::uint32_t{answer[2]} << 8) | answer[3];
+    const std::uint32_t distance = baud > kLineSpeed ? baud - kLineSpeed : kLineSpeed - baud;
+    return distance <= kLineSpeedTolerance;
+}
+
+std::string Shown(const Setting& setting, const std::vector<std::uint8_t>& answer) {
+    if (setting.command == kSetBaudRate && answer.size() == 4) {
+        return std::to_string((std::uint32_t{answer[0]} << 24) | (std::uint32_t{answer[1]} << 16) |
+                              (std::uint32_t{answer[2]} << 8) | answer[3]);
+    }
+    std::string text;
+    for (const std::uint8_t b : answer) text += (text.empty() ? "" : " ") + std::to_string(b);
+    return text.empty() ? "nothing" : text;
+}
+
+}  // namespace
+
+ssize_t NetworkLine::WriteRaw(const std::uint8_t* bytes, std::size_t length) const {
+    return send(m_fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+ssize_t NetworkLine::Read(std::uint8_t* buffer, std::size_t count) {
+    if (m_scheme == NetworkScheme::Tcp) return recv(m_fd, buffer, count, MSG_DONTWAIT);
+    std::uint8_t wire[4096];
+    const ssize_t n = recv(m_fd, wire, std::min(count, sizeof wire), MSG_DONTWAIT);
+    if (n <= 0) return n;
+    // Telnet never makes the data longer than the bytes that carried it.
+    std::vector<Event> events;
+    const std::size_t data = m_decoder.Feed(wire, static_cast<std::size_t>(n), buffer, events);
+    for (const Event& event : events) Answer(event);
+    if (data > 0) return static_cast<ssize_t>(data);
+    errno = EAGAIN;
+    return -1;
+}
+
+std::vector<std::uint8_t> NetworkLine::Encode(const std::uint8_t* bytes, std::size_t length) const {
+    if (m_scheme == NetworkScheme::Tcp) return {bytes, bytes + length};
+    std::vector<std::uint8_t> out;
+    out.reserve(length + 16);
+    t::AppendEscaped(bytes, length, out);
+    return out;
+}
+
+std::vector<std::uint8_t> NetworkLine::PurgeRequest() const {
+    if (m_scheme == NetworkScheme::Tcp) return {};
+    return t::SubNegotiation(t::kComPort, {kPurgeData, kPurgeServerReceiveBuffer});
+}
+
+void NetworkLine::Answer(const Event& event) {
+    std::vector<std::uint8_t> reply;
+    if (event.option == t::kComPort && (event.verb == t::kDo || event.verb == t::kDont)) {
+        m_comPortAgreed = event.verb == t::kDo;
+        m_comPortRefused = event.verb == t::kDont;
+    } else if (event.verb == t::kDo && !WeAgreeTo(event.option)) {
+        reply = t::Command(t::kWont, event.option);
+    } else if (event.verb == t::kWill && !WeAgreeTo(event.option)) {
+        reply = t::Command(t::kDont, event.option);   // an echoing server among them
+    } else if (event.verb == t::kSb && m_negotiating) {
+        m_answers.push_back(event);   // notifications and purge answers once open are dropped
+        return;
+    }
+    if (!reply.empty()) WriteRaw(reply.data(), reply.size());
+}
+
+bool NetworkLine::Negotiate(SteadyTime deadline, int* error, std::string* reason) {
+    if (m_scheme != NetworkScheme::Rfc2217) return true;
+    const Setting settings[] = {
+        {kSetBaudRate, BigEndian(kLineSpeed), "baud rate"},
+        {kSetDataSize, {8}, "data bits"},
+        {kSetParity, {kParityNone}, "parity"},
+        {kSetStopSize, {kOneStopBit}, "stop bits"},
+        {kSetControl, {kNoFlowControl}, "flow control"},
+    };
+    constexpr std::size_t kCount = std::size(settings);
+    bool answered[kCount] = {};
+
+    std::vector<std::uint8_t> out;
+    for (const std::uint8_t option : {t::kComPort, t::kBinary, t::kSuppressGoAhead}) {
+        const auto will = t::Command(t::kWill, option);
+        out.insert(out.end(), will.begin(), will.end());
+    }
+    for (const std::uint8_t option : {t::kBinary, t::kSuppressGoAhead}) {
+        const auto doIt = t::Command(t::kDo, option);
+        out.insert(out.end(), doIt.begin(), doIt.end());
+    }
+    bool settingsSent = false;
+    m_negotiating = true;
+    struct Done {
+        bool& negotiating;
+        ~Done() { negotiating = false; }
+    } done{m_negotiating};
+    for (;;) {
+        if (!out.empty()) {
+            const ssize_t n = WriteRaw(out.data(), out.size());
+            if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(error, reason, errno, "the server closed the connection during the RFC 2217 negotiation");
+            if (n > 0) out.erase(out.begin(), out.begin() + n);
+        }
+        if (m_comPortRefused) {
+            return Fail(error, reason, EPROTONOSUPPORT, "the server does not offer RFC 2217 line control");
+        }
+        if (m_comPortAgreed && !settingsSent) {
+            for (const Setting& setting : settings) {
+                std::vector<std::uint8_t> payload{setting.command};
+                payload.insert(payload.end(), setting.value.begin(), setting.value.end());
+                const auto sub = t::SubNegotiation(t::kComPort, payload);
+                out.insert(out.end(), sub.begin(), sub.end());
+            }
+            settingsSent = true;
+            continue;
+        }
+        if (settingsSent && out.empty() && std::all_of(std::begin(answered), std::end(answered), [](bool a) { return a; })) {
+            return true;
+        }
+        pollfd waiting{.fd = m_fd, .events = static_cast<short>(POLLIN | POLLRDHUP | (out.empty() ? 0 : POLLOUT)), .revents = 0};
+        const int timeout = PollTimeout(deadline);
+        if (timeout == 0 || poll(&waiting, 1, timeout) == 0) {
+            return Fail(error, reason, ETIMEDOUT, "the server did not answer the RFC 2217 negotiation");
+        }
+        std::uint8_t data[256];
+        const ssize_t n = Read(data, sizeof data);   // data before the line is set up is dropped
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+            return Fail(error, reason, n == 0 ? ECONNRESET : errno,
+                        "the server closed the connection during the RFC 2217 negotiation");
+        }
+        for (const Event& event : m_answers) {
+            if (event.option != t::kComPort || event.payload.empty()) continue;
+            const std::uint8_t code = event.payload.front();
+            for (std::size_t i = 0; i < kCount; ++i) {
+                if (code != settings[i].command + kServerAnswer) continue;
+                const std::vector<std::uint8_t> answer(event.payload.begin() + 1, event.payload.end());
+                if (!Accepted(settings[i], answer)) {
+                    return Fail(error, reason, EINVAL,
+                                std::string("the server refused the line settings: ") + settings[i].name + " " +
+                                    Shown(settings[i], answer) + " instead of " +
+                                    Shown(settings[i], settings[i].value));
+                }
+                answered[i] = true;
+            }
+        }
+        m_answers.clear();
+    }
+}

@@ -1,0 +1,53 @@
+// An open network port: the connected socket and, for rfc2217://, the Telnet
+// state of the connection. The socket is the application's m_comHandle.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "serial/network_address.h"
+#include "serial/network_connect.h"
+#include "serial/telnet_codec.h"
+
+class NetworkLine {
+public:
+    NetworkLine(NetworkScheme scheme, int fd) : m_scheme(scheme), m_fd(fd) {}
+
+    NetworkScheme Scheme() const { return m_scheme; }
+    int Fd() const { return m_fd; }
+
+    // Reads what the socket holds, without waiting, and puts its data (Telnet
+    // taken out) into buffer: the number of data bytes; -1 with EAGAIN when
+    // none came (also when only Telnet commands did); 0 when the server has
+    // closed the connection; -1 with errno on a failure.
+    ssize_t Read(std::uint8_t* buffer, std::size_t count);
+    // Writes what it can without waiting, as write() would; never raises SIGPIPE.
+    ssize_t WriteRaw(const std::uint8_t* bytes, std::size_t length) const;
+    // The bytes that carry data on the wire: IAC doubled on rfc2217://.
+    std::vector<std::uint8_t> Encode(const std::uint8_t* bytes, std::size_t length) const;
+    // What goes before each request: on rfc2217:// the server is asked to
+    // drop what it has received from the line and not yet passed on.
+    std::vector<std::uint8_t> PurgeRequest() const;
+
+    // RFC 2217: agrees the COM port option and sets 256000 baud, 8 data bits,
+    // no parity, one stop bit and no flow control, checking each answer.
+    // False with *error and *reason when the server refuses, answers
+    // otherwise, closes or says nothing before the deadline.
+    bool Negotiate(SteadyTime deadline, int* error, std::string* reason);
+
+private:
+    // Answers what the server asked for that is no part of our agreement.
+    void Answer(const telnet::Event& event);
+
+    NetworkScheme m_scheme;
+    int m_fd;
+    telnet::Decoder m_decoder;
+    std::vector<telnet::Event> m_answers;   // the server's sub-negotiations
+    bool m_negotiating = false;
+    bool m_comPortAgreed = false;
+    bool m_comPortRefused = false;
+};

@@ -1,0 +1,217 @@
+// Network ports against a terminal server played by the test: the opening's
+// failures, the RFC 2217 negotiation, data with IAC bytes, purges and
+// hang-ups.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "serial/hvx_app_core.h"
+#include "serial/network_connect.h"
+#include "serial/network_port.h"
+#include "tests/serial/terminal_server_peer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+using Answers = TerminalServerPeer::Answers;
+
+std::wstring Url(const char* scheme, std::uint16_t port) {
+    const std::string text = std::string(scheme) + "://127.0.0.1:" + std::to_string(port);
+    return {text.begin(), text.end()};
+}
+
+// A port on 127.0.0.1 where nothing listens: bound, then given up.
+std::uint16_t UnusedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The opening's bound, shortened for the test and restored after it.
+class ShortOpenBound {
+public:
+    explicit ShortOpenBound(std::chrono::milliseconds bound) : m_saved(NetworkOpenBound()) {
+        SetNetworkOpenBound(bound);
+    }
+    ~ShortOpenBound() { SetNetworkOpenBound(m_saved); }
+
+private:
+    std::chrono::milliseconds m_saved;
+};
+
+constexpr std::chrono::milliseconds kShortBound{400};
+
+struct PeerCase {
+    const char* label;
+    Answers answers;
+    const char* reason;
+    bool waitsOutTheBound;
+};
+
+void PrintTo(const PeerCase& c, std::ostream* out) { *out << c.label; }
+
+class Rfc2217OpeningRefused : public ::testing::TestWithParam<PeerCase> {};
+
+TEST_P(Rfc2217OpeningRefused, NamesTheReasonAndSendsNoData) {
+    const PeerCase& c = GetParam();
+    ShortOpenBound bound(kShortBound);
+    TerminalServerPeer peer(c.answers, true);
+    Hvx5170UtilAppCore app;
+    const auto start = Clock::now();
+    EXPECT_EQ(app.OpenComPort(Url("rfc2217", peer.Port())), -1);
+    const auto took = Clock::now() - start;
+    EXPECT_NE(app.OpenFailureReason().find(c.reason), std::string::npos) << app.OpenFailureReason();
+    EXPECT_NE(app.m_openErrno, 0);
+    EXPECT_EQ(app.m_comHandle, -1);
+    if (c.waitsOutTheBound) {
+        EXPECT_GE(took, kShortBound);
+    }
+    // Only Telnet went out: no byte for the module.
+    EXPECT_TRUE(peer.Data(0).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, Rfc2217OpeningRefused,
+    ::testing::Values(
+        PeerCase{"OtherBaudRate", Answers::OtherBaudRate, "baud rate 9600 instead of 256000", false},
+        PeerCase{"NoComPortOption", Answers::NoComPort, "does not offer RFC 2217", false},
+        PeerCase{"AcceptsButNeverAnswers", Answers::Silent, "did not answer the RFC 2217 negotiation", true},
+        PeerCase{"ClosesAtOnce", Answers::CloseAtOnce, "closed the connection", false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct AddressCase {
+    const char* label;
+    std::wstring name;
+    const char* reason;
+};
+
+void PrintTo(const AddressCase& c, std::ostream* out) { *out << c.label; }
+
+class NetworkOpeningFails : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(NetworkOpeningFails, NamesTheReason) {
+    const AddressCase& c = GetParam();
+    Hvx5170UtilAppCore app;
+    EXPECT_EQ(app.OpenComPort(c.name), -1);
+    EXPECT_NE(app.OpenFailureReason().find(c.reason), std::string::npos) << app.OpenFailureReason();
+    EXPECT_EQ(app.m_comHandle, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, NetworkOpeningFails,
+    ::testing::Values(AddressCase{"Malformed", L"tcp://127.0.0.1:0", "port 0 is out of range"},
+                      AddressCase{"UnknownScheme", L"telnet://127.0.0.1:23", "unknown scheme"},
+                      AddressCase{"HostUnknown", L"tcp://no-such-host.invalid:2000", "no-such-host.invalid"},
+                      AddressCase{"NothingListens", Url("tcp", UnusedPort()), "Connection refused"},
+                      AddressCase{"NothingListensForTelnet", Url("rfc2217", UnusedPort()),
+                                  "Connection refused"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(NetworkOpening, AServerThatNeverAcceptsIsGivenUpAfterTheBound) {
+    ShortOpenBound bound(kShortBound);
+    // A listener whose queue is full: further connections are never taken up.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> queued;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        queued.push_back(fd);
+    }
+    Hvx5170UtilAppCore app;
+    const auto start = Clock::now();
+    EXPECT_EQ(app.OpenComPort(Url("tcp", ntohs(address.sin_port))), -1);
+    EXPECT_GE(Clock::now() - start, kShortBound);
+    EXPECT_NE(app.OpenFailureReason().find("timed out"), std::string::npos) << app.OpenFailureReason();
+    for (const int fd : queued) close(fd);
+    close(listener);
+}
+
+struct SchemeCase {
+    const char* label;
+    const char* scheme;
+    bool telnet;
+};
+
+void PrintTo(const SchemeCase& c, std::ostream* out) { *out << c.label; }
+
+class NetworkExchange : public ::testing::TestWithParam<SchemeCase> {};
+
+// A block frame whose packed bytes include IAC (0xFF) and IAC SE.
+const Bytes kRequest{0x02, '8', '5', 0xFF, 0xF0, 0xFF, 0x80, 0x03};
+const Bytes kReply{0x02, 'W', 0xFF, 0xFF, 0xFA, 0x03};
+
+TEST_P(NetworkExchange, CarriesEveryByteAndPurgesTheServerBeforeEachRequest) {
+    const SchemeCase& c = GetParam();
+    TerminalServerPeer peer(Answers::Agree, c.telnet);
+    Hvx5170UtilAppCore app;
+    ASSERT_EQ(app.OpenComPort(Url(c.scheme, peer.Port())), 0) << app.OpenFailureReason();
+    const HvxTransport& transport = HvxRegisteredTransport();
+    ASSERT_EQ(transport.context, &app);
+
+    ASSERT_EQ(transport.transmit(&app, 0x60, kRequest.data(), static_cast<std::uint32_t>(kRequest.size())), HVX_OK);
+    EXPECT_EQ(peer.Data(kRequest.size()), kRequest);
+    EXPECT_EQ(peer.Purges(), c.telnet ? 1 : 0);
+    if (!c.telnet) {
+        EXPECT_EQ(peer.Wire(), kRequest);
+    }
+
+    peer.Send(kReply);
+    Bytes reply(kReply.size());
+    std::uint32_t received = 0;
+    EXPECT_EQ(transport.receive(&app, 0x60, reply.data(), static_cast<std::uint32_t>(reply.size()), &received, 60000),
+              HVX_OK);
+    EXPECT_EQ(reply, kReply);
+    EXPECT_FALSE(app.LineHungUp());
+}
+
+TEST_P(NetworkExchange, APeerThatClosesEndsTheWaitAndChoosingThePortAgainReconnects) {
+    const SchemeCase& c = GetParam();
+    TerminalServerPeer peer(Answers::Agree, c.telnet);
+    Hvx5170UtilAppCore app;
+    ASSERT_EQ(app.OpenComPort(Url(c.scheme, peer.Port())), 0) << app.OpenFailureReason();
+    const HvxTransport& transport = HvxRegisteredTransport();
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        peer.Send({0x02, 'r'});
+        peer.Hangup();
+    });
+    // A deadline far beyond the test's time-out: only the hang-up can end the wait.
+    Bytes reply(19);
+    std::uint32_t received = 0;
+    EXPECT_EQ(transport.receive(&app, 0x60, reply.data(), 19, &received, 600000), HVX_E_TIME_OUT);
+    closer.join();
+    EXPECT_EQ(received, 2u);   // what came before the close
+    EXPECT_TRUE(app.LineHungUp());
+    EXPECT_EQ(transport.transmit(&app, 0x60, kRequest.data(), static_cast<std::uint32_t>(kRequest.size())),
+              HVX_E_TX_FAILED);
+
+    ASSERT_EQ(app.OpenComPort(Url(c.scheme, peer.Port())), 0) << app.OpenFailureReason();
+    EXPECT_FALSE(app.LineHungUp());
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, NetworkExchange,
+                         ::testing::Values(SchemeCase{"Raw", "tcp", false},
+                                           SchemeCase{"Rfc2217", "rfc2217", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
