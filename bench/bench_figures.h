@@ -18,8 +18,20 @@ struct BenchPrograms {
 Figures MeasureReplyLatency(int samplesPerMethod);
 // CPU time of an unanswered 5000 ms read in category 0x7F (ms).
 Figures MeasureWaitingCpu();
+// How the benchmarks reach the simulator: on its pty, or through ser2net on
+// loopback as tcp:// or rfc2217://.
+enum class BenchRoute { Direct, Raw, Rfc2217 };
+// "" for Direct, else "net.raw." or "net.rfc2217.", then prefix.
+std::string RouteKey(BenchRoute route, const std::string& prefix);
+
 // 256 KiB uploads of each module family against the paced simulator.
-Figures MeasureUploads(const BenchPrograms& programs);
+Figures MeasureUploads(const BenchPrograms& programs, BenchRoute route = BenchRoute::Direct);
+// Reads of (0x01, 5) and hvx5170ctl show against the paced simulator, on its
+// pty and through ser2net, in the same run.
+Figures MeasureNetworkReadsAndShow(const BenchPrograms& programs, int reads);
+// Eight hvx5170ctl upgrades at once, each against its own paced simulator,
+// half of them through ser2net: each one's time against its line bound.
+Figures MeasureFleet(const BenchPrograms& programs);
 // Reads of (0x01, 5) one after another on the paced simulator: time per
 // exchange against its wire time.
 Figures MeasurePacedExchanges(const BenchPrograms& programs, int exchanges);

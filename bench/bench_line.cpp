@@ -15,10 +15,11 @@ namespace {
 
 LineCount* g_count = nullptr;
 void* g_core = nullptr;
+HvxTransport g_counted;   // the transport the counting one goes through
 
 HvxResult CountingSend(void* context, std::uint32_t address, const std::uint8_t* bytes,
                        std::uint32_t length) {
-    const HvxResult result = ComPortSend(context, address, bytes, length);
+    const HvxResult result = g_counted.transmit(context, address, bytes, length);
     if (result == HVX_OK) g_count->sent += length;
     return result;
 }
@@ -26,7 +27,7 @@ HvxResult CountingSend(void* context, std::uint32_t address, const std::uint8_t*
 HvxResult CountingReceive(void* context, std::uint32_t address, std::uint8_t* buffer,
                           std::uint32_t count, std::uint32_t* received, std::uint32_t timeoutMs) {
     std::uint32_t got = 0;
-    const HvxResult result = ComPortReceive(context, address, buffer, count, &got, timeoutMs);
+    const HvxResult result = g_counted.receive(context, address, buffer, count, &got, timeoutMs);
     g_count->received += got;
     if (received != nullptr) *received = got;
     return result;
@@ -34,7 +35,7 @@ HvxResult CountingReceive(void* context, std::uint32_t address, std::uint8_t* bu
 
 int CountingDelay(void* context, std::uint32_t milliseconds) {
     g_count->pauseMs += milliseconds;
-    return ComPortDelay(context, milliseconds);
+    return g_counted.delay(context, milliseconds);
 }
 
 }  // namespace
@@ -61,6 +62,7 @@ HvxResult OneMillisecondLoopReceive(void* context, std::uint32_t /*address*/, st
 void RegisterCountingTransport(void* core, LineCount* count) {
     g_core = core;
     g_count = count;
+    g_counted = HvxRegisteredTransport();
     HvxRegisterTransport(HvxTransport{.transmit = CountingSend,
                                       .receive = CountingReceive,
                                       .delay = CountingDelay,

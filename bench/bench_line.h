@@ -30,8 +30,9 @@ struct LineCount {
     }
 };
 
-// Registers the serial link's transport functions around `core`, counting into
-// `count` (both must outlive the registration).
+// Registers a transport around the one `core` registered at its opening (the
+// termios or a network port), counting into `count` (both must outlive the
+// registration).
 void RegisterCountingTransport(void* core, LineCount* count);
 
 // Characters of all requests and replies in an hvx5170-sim --log file.

@@ -1,7 +1,7 @@
 // hvx_bench: runs every measurement several times and prints one table with
 // the machine, each figure's median over the runs and its goal.
 //
-//   hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live]...
+//   hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live|network|netupload|fleet]...
 #include <sys/utsname.h>
 
 #include <cstdio>
@@ -18,6 +18,10 @@
 #include "bench/bench_stats.h"
 
 namespace {
+
+std::function<bool(double)> AtMost(double goal) {
+    return [goal](double v) { return v <= goal; };
+}
 
 struct FigureRow {
     const char* key;
@@ -70,6 +74,33 @@ const std::vector<FigureRow>& Rows() {
         {"ctlmonitor.ratio", "hvx5170ctl monitor, rate / wire bound", "x", ">= 0.9", [](double v) { return v >= 0.9; }},
         {"live.rate", "hvx5170ctl monitor --live --interval 250, readings", "/s", "", nullptr},
         {"live.cpu", "hvx5170ctl monitor --live at 4 readings/s, CPU", "% of a core", "< 5 %", [](double v) { return v < 5; }},
+        {"net.direct.read", "Read (0x01, 5) on the pty", "ms", "", nullptr},
+        {"net.raw.read", "Read (0x01, 5) through ser2net, tcp://", "ms", "", nullptr},
+        {"net.raw.read.ratio", "Read through ser2net tcp:// / pty", "x", "<= 1.25", AtMost(1.25)},
+        {"net.rfc2217.read", "Read (0x01, 5) through ser2net, rfc2217://", "ms", "", nullptr},
+        {"net.rfc2217.read.ratio", "Read through ser2net rfc2217:// / pty", "x", "<= 1.25", AtMost(1.25)},
+        {"net.direct.show", "hvx5170ctl show on the pty", "ms", "", nullptr},
+        {"net.raw.show", "hvx5170ctl show through ser2net, tcp://", "ms", "", nullptr},
+        {"net.raw.show.ratio", "show through ser2net tcp:// / pty", "x", "<= 1.25", AtMost(1.25)},
+        {"net.rfc2217.show", "hvx5170ctl show through ser2net, rfc2217://", "ms", "", nullptr},
+        {"net.rfc2217.show.ratio", "show through ser2net rfc2217:// / pty", "x", "<= 1.25", AtMost(1.25)},
+        {"net.raw.upload.5130v13.ratio", "Upload 256 KiB 5130 v13, tcp://, time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"net.raw.upload.5130v14.ratio", "Upload 256 KiB 5130 v14, tcp://, time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"net.raw.upload.5170.ratio", "Upload 256 KiB 5170, tcp://, time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"net.raw.upload.5150.ratio", "Upload 256 KiB 5150, tcp://, time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"net.rfc2217.upload.5130v13.ratio", "Upload 256 KiB 5130 v13, rfc2217://, time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"net.rfc2217.upload.5130v14.ratio", "Upload 256 KiB 5130 v14, rfc2217://, time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"net.rfc2217.upload.5170.ratio", "Upload 256 KiB 5170, rfc2217://, time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"net.rfc2217.upload.5150.ratio", "Upload 256 KiB 5150, rfc2217://, time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"fleet.1.pty", "Fleet of 8: module 1 (pty), time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"fleet.2.raw", "Fleet of 8: module 2 (tcp://), time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"fleet.3.pty", "Fleet of 8: module 3 (pty), time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"fleet.4.rfc2217", "Fleet of 8: module 4 (rfc2217://), time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"fleet.5.pty", "Fleet of 8: module 5 (pty), time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"fleet.6.raw", "Fleet of 8: module 6 (tcp://), time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"fleet.7.pty", "Fleet of 8: module 7 (pty), time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"fleet.8.rfc2217", "Fleet of 8: module 8 (rfc2217://), time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"fleet.worst", "Fleet of 8: worst time / bound", "x", "<= 1.05", AtMost(1.05)},
     };
     return rows;
 }
@@ -121,7 +152,7 @@ int main(int argc, char** argv) {
         else if (arg == "--only" && i + 1 < argc) only.insert(argv[++i]);
         else {
             std::fprintf(stderr,
-                         "usage: hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live]...\n");
+                         "usage: hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live|network|netupload|fleet]...\n");
             return 2;
         }
     }
@@ -136,6 +167,14 @@ int main(int argc, char** argv) {
         {"monitor", [&] { return MeasureMonitor(programs); }},
         {"ctlmonitor", [&] { return MeasureCtlMonitor(programs, 200); }},
         {"live", [&] { return MeasureLiveMonitorCpu(programs, 10); }},
+        {"network", [&] { return MeasureNetworkReadsAndShow(programs, 200); }},
+        {"netupload",
+         [&] {
+             Figures figures = MeasureUploads(programs, BenchRoute::Raw);
+             figures.merge(MeasureUploads(programs, BenchRoute::Rfc2217));
+             return figures;
+         }},
+        {"fleet", [&] { return MeasureFleet(programs); }},
     };
 
     PrintMachine();

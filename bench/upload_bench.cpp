@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
 #include "serial/hvx_app_core.h"
+#include "tests/reliability/terminal_server.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 
 }  // namespace
 
-Figures MeasureUploads(const BenchPrograms& programs) {
+Figures MeasureUploads(const BenchPrograms& programs, BenchRoute route) {
     const std::vector<Family> families = {
         {"5130v13", {"--type", "5130", "--firmware", "13"}},
         {"5130v14", {"--type", "5130", "--firmware", "14"}},
@@ -64,10 +66,15 @@ Figures MeasureUploads(const BenchPrograms& programs) {
         args.insert(args.end(), family.simArgs.begin(), family.simArgs.end());
         SimProcess sim(programs.sim, args);
         if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+        std::unique_ptr<Ser2netProgram> server;
+        std::wstring port(sim.Path().begin(), sim.Path().end());
+        if (route != BenchRoute::Direct) {
+            server = std::make_unique<Ser2netProgram>(scratch.Path(), sim.Path());
+            port = route == BenchRoute::Raw ? server->RawUrl() : server->TelnetUrl();
+        }
 
         Hvx5170UtilAppCore core;
-        if (core.OpenComPort(std::wstring(sim.Path().begin(), sim.Path().end())) != 0)
-            throw std::runtime_error("cannot open " + sim.Path());
+        if (core.OpenComPort(port) != 0) throw std::runtime_error("cannot open the port: " + core.OpenFailureReason());
         LineCount count;
         RegisterCountingTransport(&core, &count);
         std::uint32_t moduleType = 0;
@@ -88,7 +95,7 @@ Figures MeasureUploads(const BenchPrograms& programs) {
         if (ReadFile(received) != image)
             throw std::runtime_error(std::string("the ") + family.name + " simulator received another image");
 
-        const std::string key = std::string("upload.") + family.name;
+        const std::string key = RouteKey(route, "upload.") + family.name;
         figures[key + ".time"] = seconds;
         figures[key + ".bound"] = count.BoundSeconds();
         figures[key + ".ratio"] = seconds / count.BoundSeconds();

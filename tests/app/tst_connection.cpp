@@ -1,10 +1,15 @@
 // The connection check as the user meets it: the port box, the stored
 // "ComPort", the module's answers (or silence) on a real pseudo-terminal.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "controls/c_button_st.h"
@@ -12,6 +17,7 @@
 #include "controls/qx_edit.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/sim_line.h"
+#include "tests/reliability/terminal_server.h"
 
 namespace {
 
@@ -21,6 +27,20 @@ constexpr int kModeField = 1071;
 const QString kOpened = QStringLiteral("COM port opened successfully!");
 QString Attempt(int n) { return QStringLiteral("Try to read mode (cat 1, setting 1) - Attempt %1").arg(n); }
 QString TimedOut(int n) { return QStringLiteral("Time out while reading mode - %1").arg(n); }
+
+// A port on 127.0.0.1 where nothing listens: bound, then given up.
+int UnusedTcpPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
 
 }  // namespace
 
@@ -44,6 +64,7 @@ private slots:
     void failedReadsCountAsFailedAttempts();
     void openErrorsExplainThemselvesInTheTooltip_data();
     void openErrorsExplainThemselvesInTheTooltip();
+    void typedNetworkAddressConnectsThroughATerminalServer();
     void startupTickDuringAnotherFlowRunsUnderItsFlag();
 };
 
@@ -306,6 +327,11 @@ void ConnectionTest::openErrorsExplainThemselvesInTheTooltip_data()
                                     << QString::fromLocal8Bit(std::strerror(ENOENT));
     QTest::newRow("missing name under /dev") << QStringLiteral("ttyUSB97")
                                              << QString::fromLocal8Bit(std::strerror(ENOENT));
+    QTest::newRow("network port 0") << QStringLiteral("tcp://127.0.0.1:0")
+                                    << QStringLiteral("port 0 is out of range: 1 to 65535");
+    QTest::newRow("nothing listens on the network port")
+        << QStringLiteral("rfc2217://127.0.0.1:%1").arg(UnusedTcpPort())
+        << QString::fromLocal8Bit(std::strerror(ECONNREFUSED));
 }
 
 void ConnectionTest::openErrorsExplainThemselvesInTheTooltip()
@@ -332,6 +358,30 @@ void ConnectionTest::openErrorsExplainThemselvesInTheTooltip()
     QVERIFY(run.WaitForFlows());
     QCOMPARE(run.StatusTexts().last(), QStringLiteral("OK"));
     QCOMPARE(run.dlg().Edit(kStatus)->toolTip(), QString());
+}
+
+void ConnectionTest::typedNetworkAddressConnectsThroughATerminalServer()
+{
+    SimulatorProcess sim({QStringLiteral("--steady")});
+    if (!sim.IsRunning())
+        QSKIP("hvx5170-sim is not built");
+    QTemporaryDir dir;
+    Ser2netProgram server(dir.path().toStdString(), sim.Port().toStdString());
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    QVERIFY(QTest::qWaitForWindowActive(&run.dlg()));
+    QxCombo* box = run.dlg().PortBox();
+    box->setFocus(Qt::MouseFocusReason);
+    run.ClearTrace();
+
+    const QString url = QString::fromStdWString(server.TelnetUrl());
+    QTest::keyClicks(box->lineEdit(), url);
+    QCOMPARE(run.StatusTexts(), QStringList());   // no half-typed host is tried
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.StatusTexts().last(), QStringLiteral("OK"));
+    QCOMPARE(run.app().m_operatingMode, MODE_NORMAL);
+    QCOMPARE(StoredComPort(), url);   // stored as typed
 }
 
 void ConnectionTest::startupTickDuringAnotherFlowRunsUnderItsFlag()

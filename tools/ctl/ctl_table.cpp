@@ -14,9 +14,14 @@ after the command.
 
     R"(Port: --port PORT (or -p PORT, --port=PORT) opens PORT: a name without "/" is
 taken under /dev/ ("ttyUSB0" is /dev/ttyUSB0), a path as given, and a single
-digit N as COMN. Without --port the port named by HVX5170_PORT is used, else
-the port last chosen in hvx5170util ("ComPort" of its settings), else the
-first serial port found (see "ports"). --port is not remembered.
+digit N as COMN. A module behind a terminal server (ser2net) is reached as
+tcp://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet with RFC 2217 line
+control); HOST may be a name, an IPv4 address or [an IPv6 address].
+Connecting gives up after 3 s. Neither protocol authenticates or encrypts:
+use them on trusted networks or through an SSH tunnel (ssh -L). Without
+--port the port named by HVX5170_PORT is used, else the port last chosen in
+hvx5170util ("ComPort" of its settings), else the first serial port found
+(see "ports"). --port is not remembered.
 )",
 
     R"(Numbers are decimal (144) or hexadecimal with "0x" (0x90).
@@ -48,7 +53,7 @@ never writes it.
 };
 
 const std::vector<OptionSpec> kGlobalOptions{
-    {"port", 'p', "PORT", "the serial port: a name under /dev/, a path, or a digit N for COMN"},
+    {"port", 'p', "PORT", "the serial port: a name under /dev/, a path, a digit N for COMN, tcp://HOST:PORT or rfc2217://HOST:PORT"},
     {"quiet", 'q', "", "leave out the connection texts on stderr; failures are still named"},
     {"help", 'h', "", "describe the tool, or the command it follows"},
     {"version", 0, "", "print the version"},

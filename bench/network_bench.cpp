@@ -1,0 +1,166 @@
+// The same paced simulator on its pseudo-terminal and through Debian's ser2net
+// on loopback: single reads, hvx5170ctl show, and a fleet of upgrades.
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "bench/bench_child.h"
+#include "bench/bench_figures.h"
+#include "bench/bench_line.h"
+#include "serial/hvx_app_core.h"
+#include "tests/reliability/terminal_server.h"
+
+namespace {
+
+const std::vector<std::string> kPacedSim = {"--baud", "256000", "--steady"};
+
+const BenchRoute kRoutes[] = {BenchRoute::Direct, BenchRoute::Raw, BenchRoute::Rfc2217};
+
+std::wstring PortOf(BenchRoute route, const SimProcess& sim, const Ser2netProgram& server) {
+    if (route == BenchRoute::Raw) return server.RawUrl();
+    if (route == BenchRoute::Rfc2217) return server.TelnetUrl();
+    return {sim.Path().begin(), sim.Path().end()};
+}
+
+std::string Narrow(const std::wstring& text) { return {text.begin(), text.end()}; }
+
+// Seconds per read of (0x01, 5), over reads one after another.
+double SecondsPerRead(const std::wstring& port, int reads) {
+    Hvx5170UtilAppCore core;
+    if (core.OpenComPort(port) != 0) throw std::runtime_error("cannot open the port: " + core.OpenFailureReason());
+    std::uint32_t value = 0;
+    HvxGetSetting(0x01, 5, &value);   // the first answer may come late
+    const auto started = BenchClock::now();
+    for (int i = 0; i < reads; ++i) {
+        if (HvxGetSetting(0x01, 5, &value) != HVX_OK) throw std::runtime_error("read failed");
+    }
+    return std::chrono::duration<double>(BenchClock::now() - started).count() / reads;
+}
+
+double ShowSeconds(const BenchPrograms& programs, const std::string& port, const std::string& configHome) {
+    const auto started = BenchClock::now();
+    const ChildEnd end =
+        WaitChild(SpawnProgram(programs.ctl, {"--port", port, "show"}, {"XDG_CONFIG_HOME=" + configHome}, -1, -1),
+                  started);
+    if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) throw std::runtime_error("show failed on " + port);
+    return end.wallSeconds;
+}
+
+}  // namespace
+
+std::string RouteKey(BenchRoute route, const std::string& prefix) {
+    if (route == BenchRoute::Raw) return "net.raw." + prefix;
+    if (route == BenchRoute::Rfc2217) return "net.rfc2217." + prefix;
+    return prefix;
+}
+
+Figures MeasureNetworkReadsAndShow(const BenchPrograms& programs, int reads) {
+    ScratchDir scratch;
+    SimProcess sim(programs.sim, kPacedSim);
+    if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+    Ser2netProgram server(scratch.Path(), sim.Path());
+    Figures figures;
+    double directRead = 0;
+    double directShow = 0;
+    for (const BenchRoute route : kRoutes) {
+        const double read = SecondsPerRead(PortOf(route, sim, server), reads);
+        const double show = programs.ctl.empty()
+                                ? 0
+                                : ShowSeconds(programs, Narrow(PortOf(route, sim, server)), scratch.Path());
+        const std::string key = route == BenchRoute::Direct ? "net.direct." : RouteKey(route, "");
+        figures[key + "read"] = read * 1e3;
+        if (show > 0) figures[key + "show"] = show * 1e3;
+        if (route == BenchRoute::Direct) {
+            directRead = read;
+            directShow = show;
+            continue;
+        }
+        figures[key + "read.ratio"] = read / directRead;
+        if (show > 0) figures[key + "show.ratio"] = show / directShow;
+    }
+    return figures;
+}
+
+Figures MeasureFleet(const BenchPrograms& programs) {
+    if (programs.ctl.empty()) return {};
+    constexpr int kModules = 8;
+    // A 5130 below version 14 takes its parts as hex digits and does not
+    // restart: the run is the upload, with no reboot wait in it.
+    const std::vector<std::string> family = {"--type", "5130", "--firmware", "13"};
+    ScratchDir scratch;
+    const std::string firmware = scratch.Path() + "/firmware.hvx";
+    {
+        std::ofstream out(firmware, std::ios::binary);
+        std::mt19937 random(5130);
+        for (int i = 0; i < 256 * 1024; ++i) out.put(static_cast<char>(random()));
+    }
+
+    // The pauses the upgrade asks for, counted once in this process on an
+    // unpaced simulator: they belong to each module's line bound.
+    double pauseSeconds = 0;
+    {
+        std::vector<std::string> args = {"--steady"};
+        args.insert(args.end(), family.begin(), family.end());
+        SimProcess sim(programs.sim, args);
+        Hvx5170UtilAppCore core;
+        if (core.OpenComPort(std::wstring(sim.Path().begin(), sim.Path().end())) != 0)
+            throw std::runtime_error("cannot open " + sim.Path());
+        LineCount count;
+        RegisterCountingTransport(&core, &count);
+        std::ifstream in(firmware, std::ios::binary);
+        static std::ifstream* source = nullptr;
+        source = &in;
+        const auto read = [](void*, std::uint8_t* buffer, std::uint32_t n) {
+            return source->read(reinterpret_cast<char*>(buffer), n) ? HVX_OK : HVX_E_UPG_FILE_ERROR;
+        };
+        if (HvxUpgradeFirmware(256 * 1024, 1, read, [](void*, std::uint32_t, std::int32_t) {}) != HVX_OK)
+            throw std::runtime_error("counting upload failed");
+        pauseSeconds = static_cast<double>(count.pauseMs) / 1000.0;
+    }
+
+    std::vector<std::unique_ptr<ScratchDir>> dirs;
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::vector<std::unique_ptr<Ser2netProgram>> servers;
+    std::vector<std::string> ports;
+    for (int i = 0; i < kModules; ++i) {
+        dirs.push_back(std::make_unique<ScratchDir>());
+        std::vector<std::string> args = kPacedSim;
+        args.insert(args.end(), family.begin(), family.end());
+        args.insert(args.end(), {"--log", dirs.back()->Path() + "/sim.log"});
+        sims.push_back(std::make_unique<SimProcess>(programs.sim, args));
+        if (sims.back()->Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+        if (i % 2 == 0) {
+            ports.push_back(sims.back()->Path());
+            continue;
+        }
+        servers.push_back(std::make_unique<Ser2netProgram>(dirs.back()->Path(), sims.back()->Path()));
+        ports.push_back(Narrow(i % 4 == 1 ? servers.back()->RawUrl() : servers.back()->TelnetUrl()));
+    }
+    std::vector<pid_t> pids;
+    std::vector<BenchClock::time_point> starts;
+    for (int i = 0; i < kModules; ++i) {
+        starts.push_back(BenchClock::now());
+        pids.push_back(SpawnProgram(programs.ctl, {"--port", ports[i], "upgrade", firmware},
+                                    {"XDG_CONFIG_HOME=" + dirs[i]->Path()}, -1, -1));
+    }
+    Figures figures;
+    double worst = 0;
+    for (int i = 0; i < kModules; ++i) {
+        const ChildEnd end = WaitChild(pids[i], starts[i]);
+        if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0)
+            throw std::runtime_error("upgrade " + std::to_string(i + 1) + " failed on " + ports[i]);
+        const double bound =
+            static_cast<double>(CharactersInSimLog(dirs[i]->Path() + "/sim.log")) * kCharSeconds + pauseSeconds;
+        const double ratio = end.wallSeconds / bound;
+        const char* route = i % 2 == 0 ? "pty" : i % 4 == 1 ? "raw" : "rfc2217";
+        figures["fleet." + std::to_string(i + 1) + "." + route] = ratio;
+        worst = std::max(worst, ratio);
+    }
+    figures["fleet.worst"] = worst;
+    return figures;
+}

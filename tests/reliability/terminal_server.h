@@ -1,0 +1,38 @@
+// Debian's ser2net in front of the simulator's line, on 127.0.0.1: a raw TCP
+// accepter and a telnet(rfc2217) accepter, from a generated configuration.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class Ser2netProgram {
+public:
+    // Serves device (the simulator's link) on two free ports.
+    Ser2netProgram(const std::filesystem::path& dir, const std::string& device);
+    ~Ser2netProgram();
+    Ser2netProgram(const Ser2netProgram&) = delete;
+    Ser2netProgram& operator=(const Ser2netProgram&) = delete;
+
+    // Ends the server (its connections close with it) / starts it again on the same ports.
+    void Stop();
+    void Start();
+
+    std::uint16_t RawPort() const { return m_rawPort; }
+    std::uint16_t TelnetPort() const { return m_telnetPort; }
+    std::wstring RawUrl() const;
+    std::wstring TelnetUrl() const;
+
+private:
+    std::filesystem::path m_dir;
+    std::filesystem::path m_config;
+    std::uint16_t m_rawPort = 0;
+    std::uint16_t m_telnetPort = 0;
+    pid_t m_pid = -1;
+};
+
+// The ser2net configuration for one device: low latency (no character delay,
+// no Nagle on the accepters), the previous user kicked off by a new one.
+std::string Ser2netConfig(const std::string& device, std::uint16_t rawPort, std::uint16_t telnetPort);

@@ -1,0 +1,209 @@
+// A module behind Debian's ser2net, reached as tcp:// and rfc2217://: the
+// command-line tool shows, sets, stores and upgrades as on the pty itself;
+// line faults end as on a local line and the next request gets its own
+// answer; a server that goes away in the middle of a read ends it at once,
+// and choosing the port again after its restart reconnects.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "panels/panel_flows.h"
+#include "protocol/hvx_handler.h"
+#include "tests/reliability/connected_line.h"
+#include "tests/reliability/line_view.h"
+#include "tests/reliability/processes.h"
+#include "tests/reliability/terminal_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Accepter { Raw, Rfc2217 };
+
+const char* AccepterName(Accepter accepter) { return accepter == Accepter::Raw ? "Raw" : "Rfc2217"; }
+
+std::wstring UrlOf(const Ser2netProgram& server, Accepter accepter) {
+    return accepter == Accepter::Raw ? server.RawUrl() : server.TelnetUrl();
+}
+
+std::string Utf8(const std::wstring& text) { return {text.begin(), text.end()}; }
+
+std::vector<std::uint8_t> ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string AccepterCaseName(const ::testing::TestParamInfo<Accepter>& info) {
+    return AccepterName(info.param);
+}
+
+class CtlThroughTerminalServer : public ::testing::TestWithParam<Accepter> {};
+
+TEST_P(CtlThroughTerminalServer, ShowsSetsAndStoresAsOnThePty) {
+    ScratchDir dir;
+    SimProgram sim(dir.Path(), {"--state", (dir.Path() / "flash").string()});
+    Ser2netProgram server(dir.Path(), sim.Link());
+    const std::string url = Utf8(UrlOf(server, GetParam()));
+
+    const CtlResult direct = RunCtl({"--port", sim.Link(), "show"}, dir.Path());
+    const CtlResult remote = RunCtl({"--port", url, "show"}, dir.Path());
+    ASSERT_EQ(direct.exitCode, 0) << direct.err;
+    EXPECT_EQ(remote.exitCode, 0) << remote.err << sim.Log();
+    EXPECT_EQ(remote.out, direct.out);
+
+    const CtlResult set = RunCtl({"--port", url, "set", "0x90", "10", "2"}, dir.Path());
+    EXPECT_EQ(set.exitCode, 0) << set.err;
+    const CtlResult readBack = RunCtl({"--port", url, "get", "0x90", "10"}, dir.Path());
+    EXPECT_EQ(readBack.exitCode, 0) << readBack.err;
+    EXPECT_EQ(readBack.out, RunCtl({"--port", sim.Link(), "get", "0x90", "10"}, dir.Path()).out);
+    EXPECT_NE(readBack.out.find('2'), std::string::npos) << readBack.out;
+
+    const CtlResult store = RunCtl({"--port", url, "store"}, dir.Path());
+    EXPECT_EQ(store.exitCode, 0) << store.err;
+    EXPECT_TRUE(fs::exists(dir.Path() / "flash")) << sim.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepters, CtlThroughTerminalServer,
+                         ::testing::Values(Accepter::Raw, Accepter::Rfc2217), AccepterCaseName);
+
+struct Family {
+    const char* name;
+    std::vector<std::string> options;
+};
+
+void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
+
+const Family kFamilies[] = {
+    {"Hvx5130", {"--type", "5130", "--firmware", "123"}},
+    {"Hvx5170", {"--type", "5170", "--erase-ms", "0"}},
+    {"Hvx5150", {"--type", "5150"}},
+};
+
+class UpgradeThroughTerminalServer : public ::testing::TestWithParam<std::tuple<Family, Accepter>> {};
+
+TEST_P(UpgradeThroughTerminalServer, LeavesTheImageIntact) {
+    const auto& [family, accepter] = GetParam();
+    ScratchDir dir;
+    const fs::path firmware = dir.Path() / "firmware.hvx";
+    const fs::path imageOut = dir.Path() / "image.out";
+    {
+        // Three parts, the last one short; every byte value, IAC among them.
+        std::ofstream out(firmware, std::ios::binary);
+        for (std::uint32_t i = 0; i < 2 * kHvxPartSize + 300; ++i) out.put(static_cast<char>(255 - i % 256));
+    }
+    std::vector<std::string> options = family.options;
+    options.insert(options.end(), {"--image-out", imageOut.string()});
+    SimProgram sim(dir.Path(), options);
+    Ser2netProgram server(dir.Path(), sim.Link());
+
+    const CtlResult run = RunCtl({"--port", Utf8(UrlOf(server, accepter)), "upgrade", firmware.string()}, dir.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.err << sim.Log();
+    EXPECT_EQ(ReadAll(imageOut), ReadAll(firmware));
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, UpgradeThroughTerminalServer,
+                         ::testing::Combine(::testing::ValuesIn(kFamilies),
+                                            ::testing::Values(Accepter::Raw, Accepter::Rfc2217)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    AccepterName(std::get<1>(info.param));
+                         });
+
+struct Fault {
+    const char* name;
+    const char* option;   // on the first request, a read of the module type
+    HvxResult expected;
+};
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+const Fault kFaults[] = {
+    {"NoReply", "no-reply@1", HVX_E_RX_FAILED},
+    {"Checksum", "checksum@1", HVX_E_INCORRECT_CHECKSUM},
+    {"Late", "late@1", HVX_E_RX_FAILED},
+};
+
+class FaultThroughTerminalServer : public ::testing::TestWithParam<std::tuple<Fault, Accepter>> {};
+
+TEST_P(FaultThroughTerminalServer, GivesItsResultAndTheNextRequestItsOwnAnswer) {
+    const auto& [fault, accepter] = GetParam();
+    constexpr std::uint32_t kSerialNumber = 7654321;
+    ScratchDir dir;
+    SimProgram sim(dir.Path(), {"--serial", std::to_string(kSerialNumber), "--fault", fault.option});
+    Ser2netProgram server(dir.Path(), sim.Link());
+    Hvx5170UtilAppCore app;
+    ASSERT_EQ(app.OpenComPort(UrlOf(server, accepter)), 0) << app.OpenFailureReason();
+
+    std::uint32_t type = 0;
+    EXPECT_EQ(HvxGetSetting(0x01, 5, &type), fault.expected) << sim.Log();
+    std::uint32_t serial = 0;
+    EXPECT_EQ(HvxGetSetting(0x01, 4, &serial), HVX_OK) << sim.Log();
+    EXPECT_EQ(serial, kSerialNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultThroughTerminalServer,
+                         ::testing::Combine(::testing::ValuesIn(kFaults),
+                                            ::testing::Values(Accepter::Raw, Accepter::Rfc2217)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    AccepterName(std::get<1>(info.param));
+                         });
+
+double ThreadProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+class ServerRestart : public ::testing::TestWithParam<Accepter> {};
+
+TEST_P(ServerRestart, EndsTheReadWithoutSpinningAndChoosingThePortAgainReconnects) {
+    ScratchDir dir;
+    // The first request, a factory read, waits up to 5 s for its reply, which never comes.
+    SimProgram sim(dir.Path(), {"--fault", "no-reply@1"});
+    Ser2netProgram server(dir.Path(), sim.Link());
+    Hvx5170UtilAppCore app;
+    LineView view;
+    view.portBox = UrlOf(server, GetParam());
+    app.m_portName = view.portBox;   // the port in use
+    ASSERT_EQ(app.OpenComPort(view.portBox), 0) << app.OpenFailureReason();
+
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        server.Stop();
+    });
+    const double processorBefore = ThreadProcessorSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::uint32_t value = 0;
+    const HvxResult result = HvxGetSetting(0x7F, 1, &value);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double processor = ThreadProcessorSeconds() - processorBefore;
+    stopper.join();
+    EXPECT_EQ(result, HVX_E_RX_FAILED) << HvxResultName(result);
+    // The wait ended with the connection, before the reply's deadline, and it
+    // waited in the kernel.
+    EXPECT_LT(waited, HvxFindCategory(0x7F)->replyTimeoutMs / 1000.0);
+    EXPECT_LT(processor, 0.5 * waited + 0.05) << processor << " s of processor in " << waited << " s";
+    EXPECT_TRUE(app.LineHungUp());
+
+    server.Start();
+    OpenSelectedPort(app, view, false);   // the same port chosen again
+    EXPECT_EQ(view.texts[1001], L"OK") << app.OpenFailureReason() << "\n" << sim.Log();
+    std::uint32_t type = 0;
+    EXPECT_EQ(HvxGetSetting(0x01, 5, &type), HVX_OK);
+    EXPECT_EQ(type, 5170u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepters, ServerRestart, ::testing::Values(Accepter::Raw, Accepter::Rfc2217),
+                         AccepterCaseName);
+
+}  // namespace
