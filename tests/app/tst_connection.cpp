@@ -1,9 +1,5 @@
 // The connection check as the user meets it: the port box, the stored
 // "ComPort", the module's answers (or silence) on a real pseudo-terminal.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -27,20 +23,6 @@ constexpr int kModeField = 1071;
 const QString kOpened = QStringLiteral("COM port opened successfully!");
 QString Attempt(int n) { return QStringLiteral("Try to read mode (cat 1, setting 1) - Attempt %1").arg(n); }
 QString TimedOut(int n) { return QStringLiteral("Time out while reading mode - %1").arg(n); }
-
-// A port on 127.0.0.1 where nothing listens: bound, then given up.
-int UnusedTcpPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 }  // namespace
 
@@ -330,7 +312,7 @@ void ConnectionTest::openErrorsExplainThemselvesInTheTooltip_data()
     QTest::newRow("network port 0") << QStringLiteral("tcp://127.0.0.1:0")
                                     << QStringLiteral("port 0 is out of range: 1 to 65535");
     QTest::newRow("nothing listens on the network port")
-        << QStringLiteral("rfc2217://127.0.0.1:%1").arg(UnusedTcpPort())
+        << QStringLiteral("rfc2217://127.0.0.1:%1").arg(UnusedLoopbackPort())
         << QString::fromLocal8Bit(std::strerror(ECONNREFUSED));
 }
 

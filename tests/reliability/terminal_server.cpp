@@ -18,9 +18,7 @@
 
 extern char** environ;
 
-namespace {
-
-std::uint16_t FreePort() {
+std::uint16_t UnusedLoopbackPort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -33,6 +31,8 @@ std::uint16_t FreePort() {
     close(fd);
     return ntohs(address.sin_port);
 }
+
+namespace {
 
 // Whether something listens on 127.0.0.1:port, from the kernel's table (a
 // connection to ser2net would open the device).
@@ -72,7 +72,7 @@ std::string Ser2netConfig(const std::string& device, std::uint16_t rawPort, std:
 }
 
 Ser2netProgram::Ser2netProgram(const std::filesystem::path& dir, const std::string& device)
-    : m_dir(dir), m_config(dir / "ser2net.yaml"), m_rawPort(FreePort()), m_telnetPort(FreePort()) {
+    : m_dir(dir), m_config(dir / "ser2net.yaml"), m_rawPort(UnusedLoopbackPort()), m_telnetPort(UnusedLoopbackPort()) {
     std::ofstream(m_config) << Ser2netConfig(device, m_rawPort, m_telnetPort);
     Start();
 }

@@ -33,6 +33,9 @@ private:
     pid_t m_pid = -1;
 };
 
+// A port on 127.0.0.1 where nothing listens now: bound, then given up.
+std::uint16_t UnusedLoopbackPort();
+
 // The ser2net configuration for one device: low latency (no character delay,
 // no Nagle on the accepters), the previous user kicked off by a new one.
 std::string Ser2netConfig(const std::string& device, std::uint16_t rawPort, std::uint16_t telnetPort);

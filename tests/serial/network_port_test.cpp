@@ -14,6 +14,7 @@
 #include "serial/hvx_app_core.h"
 #include "serial/network_connect.h"
 #include "serial/network_port.h"
+#include "tests/reliability/terminal_server.h"
 #include "tests/serial/terminal_server_peer.h"
 
 namespace {
@@ -25,19 +26,6 @@ using Answers = TerminalServerPeer::Answers;
 std::wstring Url(const char* scheme, std::uint16_t port) {
     const std::string text = std::string(scheme) + "://127.0.0.1:" + std::to_string(port);
     return {text.begin(), text.end()};
-}
-
-// A port on 127.0.0.1 where nothing listens: bound, then given up.
-std::uint16_t UnusedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 // The opening's bound, shortened for the test and restored after it.
@@ -115,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AddressCase{"Malformed", L"tcp://127.0.0.1:0", "port 0 is out of range"},
                       AddressCase{"UnknownScheme", L"telnet://127.0.0.1:23", "unknown scheme"},
                       AddressCase{"HostUnknown", L"tcp://no-such-host.invalid:2000", "no-such-host.invalid"},
-                      AddressCase{"NothingListens", Url("tcp", UnusedPort()), "Connection refused"},
-                      AddressCase{"NothingListensForTelnet", Url("rfc2217", UnusedPort()),
+                      AddressCase{"NothingListens", Url("tcp", UnusedLoopbackPort()), "Connection refused"},
+                      AddressCase{"NothingListensForTelnet", Url("rfc2217", UnusedLoopbackPort()),
                                   "Connection refused"}),
     [](const auto& info) { return std::string(info.param.label); });
 
