@@ -115,6 +115,7 @@ int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
     CloseComPort();
     m_openErrno = 0;
     m_openReason.clear();
+    if (IsNetworkPortName(name)) return OpenNetworkPort(*this, name);
     const SerialPortCalls& calls = ActiveSerialPortCalls();
     auto failed = [this](int result, int error) {
         m_openErrno = error;
