@@ -28,9 +28,9 @@ int HexDigit(QChar c)
 
 // "0x" at the very start, then an unsigned hexadecimal number read as a scanf
 // "%X" conversion reads it (white space, a sign, a second 0x prefix allowed).
-// More than 32 bits of value saturate at 0xFFFFFFFF rather than wrapping, so
-// an over-long entry is never written as some unrelated small value.
-bool ParseHex(const QString& text, std::uint32_t& value)
+// A value beyond 32 bits is returned as such (it stops growing once past
+// them), so that a writer refuses it rather than sending its low bits.
+bool ParseHex(const QString& text, std::int64_t& value)
 {
     if (!text.startsWith(u"0x"))
         return false;
@@ -52,8 +52,10 @@ bool ParseHex(const QString& text, std::uint32_t& value)
         magnitude = magnitude > kMax ? magnitude : magnitude * 16 + static_cast<unsigned>(d);
     if (i == firstDigit)
         return false;
-    const auto bits = static_cast<std::uint32_t>(magnitude > kMax ? kMax : magnitude);
-    value = negative ? static_cast<std::uint32_t>(0u - bits) : bits;
+    if (magnitude > kMax)
+        value = static_cast<std::int64_t>(magnitude);
+    else
+        value = negative ? static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(magnitude)) : magnitude;
     return true;
 }
 
@@ -107,7 +109,7 @@ std::int64_t ParseDecimal(const QString& text)
 std::int64_t ParseFieldNumber(const QString& fullText, const QString& thousandsSeparator)
 {
     const QString text = fullText.left(kMaxReadChars);
-    if (std::uint32_t hex = 0; ParseHex(text, hex))
+    if (std::int64_t hex = 0; ParseHex(text, hex))
         return hex;
     return ParseDecimal(WithoutSeparator(text, thousandsSeparator));
 }

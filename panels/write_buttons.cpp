@@ -1,6 +1,7 @@
 // The write buttons: write the field's value, read the setting back and show
 // the read-back. A failure shows the error box and leaves the field as the
 // user typed it (still marked edited).
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -50,9 +51,18 @@ std::wstring Format(Shown shown, std::uint32_t value) {
     }
 }
 
-// The field's number as the write sends it: its low 32 bits.
-std::int32_t FieldValue(PanelView& view, int field) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(view.ReadNumber(field)));
+// The field's number as the write sends it. A number that needs more than
+// 32 bits is refused with the value-too-wide error box: cutting it to its low
+// bits would write a different value ("4294967297" as 1). From -2^31 to
+// 2^32 - 1 the 32 bits go out as they are, so "-1" writes all ones.
+std::optional<std::int32_t> FieldValue(PanelView& view, int field) {
+    const std::int64_t number = view.ReadNumber(field);
+    if (number < std::numeric_limits<std::int32_t>::min() ||
+        number > std::numeric_limits<std::uint32_t>::max()) {
+        view.ShowHandlerError(kHvxValueTooWide);
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
 }
 
 int HexDigitValue(wchar_t c) {
@@ -105,7 +115,8 @@ void WriteI2cAddress(PanelView& view) {
 void WriteTunerMode(PanelView& view) {
     using namespace panel_io;
     std::uint32_t tunerMode = 0;
-    if (!Write(view, kCategory, kTunerMode, FieldValue(view, kTunerModeField)) ||
+    const std::optional<std::int32_t> typed = FieldValue(view, kTunerModeField);
+    if (!typed || !Write(view, kCategory, kTunerMode, *typed) ||
         !Read(view, kCategory, kTunerMode, tunerMode)) {
         return;
     }
@@ -148,7 +159,9 @@ bool RunWriteButton(Hvx5170UtilAppCore&, PanelView& view, int button) {
     }
     for (const WriteButton& target : kPlainWriteButtons) {
         if (target.button == button) {
-            WriteAndReadBack(view, target, FieldValue(view, target.field));
+            if (const std::optional<std::int32_t> value = FieldValue(view, target.field)) {
+                WriteAndReadBack(view, target, *value);
+            }
             return true;
         }
     }

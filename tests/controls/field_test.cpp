@@ -134,7 +134,7 @@ void FieldTest::readNumber_data()
     QTest::newRow("blank before the prefix") << " 0x1F" << comma << qint64{0};
     QTest::newRow("blank after the prefix") << "0x 1F" << comma << qint64{31};
     QTest::newRow("hex all ones is unsigned") << "0xFFFFFFFF" << comma << qint64{4294967295};
-    QTest::newRow("hex over 32 bits saturates") << "0x123456789" << comma << qint64{4294967295};
+    QTest::newRow("hex over 32 bits is read beyond them") << "0x123456789" << comma << qint64{0x123456789};
     QTest::newRow("prefix without digits") << "0x" << comma << qint64{0};
     QTest::newRow("prefix with no hex digit") << "0xZ1" << comma << qint64{0};
     QTest::newRow("hex stops at a non-digit") << "0x1Fzz" << comma << qint64{31};

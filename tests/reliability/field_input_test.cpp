@@ -62,14 +62,21 @@ const Entry kEntries[] = {
     {"TooWideForAByte", L"256", 256},
     {"HexTooWideForAByte", L"0x100", 256},
     {"Two32", L"4294967296", 4294967296LL},
+    {"Two32PlusOne", L"4294967297", 4294967297LL},
+    {"AllOnes", L"4294967295", 4294967295LL},
     {"AllOnesHex", L"0xFFFFFFFF", 4294967295LL},
+    {"HexOver32Bits", L"0x1FFFFFFFF", 0x1FFFFFFFFLL},
+    {"MostNegative32", L"-2147483648", -2147483648LL},
+    {"BelowMostNegative32", L"-2147483649", -2147483649LL},
     {"FourByteValue", L"11750000", 11750000},
 };
 
-// The data digits of the write frame, or empty when nothing may be sent: the
-// low 32 bits go out, and a 1-byte setting refuses values above 255 (as a
-// signed number: negative values pass and go out as their low byte).
+// The data digits of the write frame, or empty when nothing may be sent: a
+// number outside 32 bits is refused, the 32 bits of any other go out, and a
+// 1-byte setting refuses values above 255 (as a signed number: negative
+// values pass and go out as their low byte).
 std::string ExpectedData(std::int64_t number, int size) {
+    if (number < INT32_MIN || number > static_cast<std::int64_t>(UINT32_MAX)) return {};
     const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
     if (size == 1 && value > 255) return {};
     char digits[9];
