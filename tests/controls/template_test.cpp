@@ -3,16 +3,13 @@
 // the control map is complete and consistent.
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QLabel>
 #include <QSet>
 #include <QStyle>
-#include <QStyleOptionGroupBox>
 #include <QtTest>
 #include <map>
 
 #include "controls/dialog_font.h"
-#include "controls/group_box_style.h"
 #include "resources/dialog_templates.h"
 #include "resources/dialog_units.h"
 
@@ -39,23 +36,6 @@ bool BelongsInAGroup(const ControlTemplate& c)
 {
     return c.kind != ControlKind::GroupBox && c.kind != ControlKind::ReadButton && c.number != 1094;
 }
-
-// A group box drawn by the style as the dialog draws it.
-class GroupBox : public QGroupBox {
-public:
-    GroupBox(const QString& caption, const QFont& font) : QGroupBox(caption)
-    {
-        setFont(font);
-        StyleAsDialogGroupBox(*this);
-    }
-    // Where the style draws the caption, relative to the box.
-    QRect CaptionRect()
-    {
-        QStyleOptionGroupBox option;
-        initStyleOption(&option);
-        return style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
-    }
-};
 
 } // namespace
 
@@ -128,8 +108,9 @@ void TemplateTest::textFits_data()
         const DialogTemplate& t = *FindDialogTemplate(d);
         for (qsizetype i = 0; i < qsizetype(t.controls.size()); ++i) {
             const ControlTemplate& c = t.controls[i];
-            // A picture's window text is never drawn.
-            if (!c.text.empty() && c.kind != ControlKind::Picture)
+            // A picture's window text is never drawn; group captions are
+            // checked on the dialog, in the style it draws them with.
+            if (!c.text.empty() && c.kind != ControlKind::Picture && c.kind != ControlKind::GroupBox)
                 QTest::addRow("%d: %s", d, qPrintable(Name(c))) << d << int(i);
         }
     }
@@ -146,11 +127,6 @@ void TemplateTest::textFits()
 
     int needed = 0;
     switch (c.kind) {
-    case ControlKind::GroupBox: {
-        GroupBox box(text, m_font);
-        needed = box.CaptionRect().right() + kGroupCaptionInset;
-        break;
-    }
     case ControlKind::Label:
     case ControlKind::Legend: {
         QLabel label(text);
@@ -272,15 +248,8 @@ void TemplateTest::groupCaptionsLeaveRoomForTheReadButton()
                 readButton = &b;
         const QString caption = Text(g);
         if (readButton) {
+            // The dialog's test checks that the button covers only these blanks.
             QVERIFY2(caption.startsWith(blanks) && caption[7] != u' ', qPrintable(caption));
-            // The caption's first letter is drawn right of the button.
-            GroupBox box(caption, m_font);
-            box.setGeometry(ToPixels(g, m_base));
-            const int firstLetter =
-                box.x() + box.CaptionRect().left() + QFontMetrics(m_font).horizontalAdvance(blanks);
-            const QRect button = ToPixels(*readButton, m_base);
-            QVERIFY2(firstLetter > button.right(),
-                     qPrintable(QStringLiteral("%1: letter at %2, button to %3").arg(caption).arg(firstLetter).arg(button.right())));
         } else {
             QVERIFY2(!caption.startsWith(u' '), qPrintable(caption));
         }
