@@ -21,7 +21,7 @@ AboutDlg::AboutDlg(QWidget* parent) : QDialog(parent)
         if (control->kind == ControlKind::Icon) {
             // The icon control sizes itself to the icon, as a static icon does.
             auto* icon = static_cast<QLabel*>(widget);
-            icon->setPixmap(ProgramIcon().pixmap(32, 32));
+            icon->setPixmap(ProgramIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
             icon->resize(32, 32);
         } else if (control->kind == ControlKind::DefaultButton) {
             auto* ok = static_cast<QPushButton*>(widget);

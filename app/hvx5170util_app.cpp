@@ -37,15 +37,20 @@ bool Hvx5170UtilApp::InitInstance(int& argc, char** argv)
 {
     m_application = std::make_unique<QApplication>(argc, argv);
     RestoreNumericLocale();
-    // The application name stays Qt's default, the executable's file name.
+    // Fixed, not taken from argv[0]: it names the profile and the boxes' caption.
+    QCoreApplication::setApplicationName(QString::fromLatin1(kProfileApplication));
     QCoreApplication::setOrganizationName(kProfileOrganisation);
     // Lets desktops match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("hvx5170util"));
     EnumerateComPorts();
     {
+        // An ordinary window under the application's event loop, not a modal
+        // one: desktops give it a task-bar entry like any program's window.
         Hvx5170UtilDlg dialog(*this);
         TraceDialog(dialog);
-        dialog.exec();
+        QObject::connect(&dialog, &QDialog::finished, m_application.get(), &QCoreApplication::quit);
+        dialog.show();
+        QApplication::exec();
     }
     return false;
 }

@@ -36,5 +36,8 @@ extern Hvx5170UtilApp theApp;
 // in the "C" locale everywhere ("12.30dB", never "12,30dB").
 void RestoreNumericLocale();
 
-// Profile location: organisation "Quarnex", application = executable name.
+// Profile location: organisation "Quarnex", application the program's own
+// name, whatever the executable is called (a symlink or a renamed copy finds
+// the same profile as hvx5170ctl does).
 inline constexpr const char* kProfileOrganisation = "Quarnex";
+inline constexpr const char* kProfileApplication = "hvx5170util";

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QSettings>
 #include <QShortcut>
 
@@ -26,6 +29,7 @@
 #include "controls/png_image_ctrl.h"
 #include "controls/qx_combo.h"
 #include "controls/qx_edit.h"
+#include "display/connection_text.h"
 #include "panels/panel_flows.h"
 #include "panels/upgrade_panel.h"
 #include "resources/dialog_templates.h"
@@ -42,11 +46,21 @@ const QKeySequence kSignalMonitorKey(Qt::CTRL | Qt::Key_M);
 
 QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
 
+// A status text that reports a failed open (results -1 to -5).
+bool IsOpenFailureText(const std::wstring& text)
+{
+    for (int result = -5; result <= -1; ++result) {
+        if (text == OpenPortResultText(result))
+            return true;
+    }
+    return false;
+}
+
 QSettings Profile()
 {
-    // Native format: $XDG_CONFIG_HOME/Quarnex/<executable name>.conf
+    // Native format: $XDG_CONFIG_HOME/Quarnex/hvx5170util.conf
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kProfileOrganisation),
-                     QCoreApplication::applicationName());
+                     QString::fromLatin1(kProfileApplication));
 }
 
 const QString kProfileKey = QStringLiteral("Hvx5170Util/ComPort");
@@ -58,8 +72,10 @@ Hvx5170UtilDlg::Hvx5170UtilDlg(Hvx5170UtilApp& app, QWidget* parent)
       m_upgradePanel(std::make_unique<UpgradePanel>(app, *this))
 {
     const DialogTemplate& tpl = *FindDialogTemplate(kMainDialog);
-    // Caption, system menu and minimise box; no maximise box, no sizing border.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    // An ordinary application window with its own task-bar entry (a dialog
+    // window would be kept off the task bar by many desktops): caption,
+    // system menu and minimise box; no maximise box, no sizing border.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
 
@@ -104,7 +120,15 @@ Hvx5170UtilDlg::~Hvx5170UtilDlg()
 void Hvx5170UtilDlg::BindControls()
 {
     const DialogTemplate& tpl = *FindDialogTemplate(kMainDialog);
-    const TemplateWindow window = BuildTemplateWindow(*this, tpl);
+    // The template's controls live on a page of their own, which scrolls
+    // inside the window when the window would not fit the screen.
+    m_page = new QWidget;
+    const TemplateWindow window = BuildTemplateWindow(*m_page, tpl);
+    setFont(m_page->font());
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidget(m_page);
+    FitToScreen();
     m_controls = window.numbered;
 
     for (const ControlTemplate& c : tpl.controls) {
@@ -143,6 +167,8 @@ void Hvx5170UtilDlg::BindControls()
         case ControlKind::Picture: {
             auto* picture = static_cast<PngImageCtrl*>(widget);
             m_pictures.emplace(c.number, picture);
+            // A picture has nothing to do with the keyboard: Tab passes it by.
+            picture->setFocusPolicy(Qt::NoFocus);
             picture->LoadPngResource(c.resource);
             break;
         }
@@ -210,11 +236,19 @@ QWidget* Hvx5170UtilDlg::Control(int control) const
 
 void Hvx5170UtilDlg::SetValueText(int control, const std::wstring& text)
 {
-    if (QxEdit* edit = Edit(control)) {
-        edit->SetValueText(ToQString(text));
-        if (control == kStatusField && m_traceHook)
-            m_traceHook(QStringLiteral("status: ") + ToQString(text));
-    }
+    QxEdit* edit = Edit(control);
+    if (edit == nullptr)
+        return;
+    edit->SetValueText(ToQString(text));
+    if (control != kStatusField)
+        return;
+    // The status text stays the fixed one; the system's reason for a failed
+    // open ("Permission denied" without the dialout group) is one hover away,
+    // and goes with the next status text.
+    if (m_app.m_openErrno != 0 && IsOpenFailureText(text))
+        edit->SetExplanation(QString::fromLocal8Bit(m_app.OpenFailureReason()));
+    if (m_traceHook)
+        m_traceHook(QStringLiteral("status: ") + ToQString(text));
 }
 
 void Hvx5170UtilDlg::EnableField(int control, bool enable)
@@ -279,7 +313,7 @@ std::string Hvx5170UtilDlg::ChooseFirmwareFile()
 {
     if (m_fileDialogHook)
         return m_fileDialogHook();
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open firmware file"), QString(),
                                                       QStringLiteral("Firmware files (*.hvx);;All files (*)"));
     // The path as the file system names it, whatever its characters.
     return path.isEmpty() ? std::string() : QFile::encodeName(path).toStdString();
@@ -299,18 +333,6 @@ void Hvx5170UtilDlg::Sleep(std::uint32_t milliseconds)
 void Hvx5170UtilDlg::OpenSelectedPort(bool force)
 {
     ::OpenSelectedPort(m_app, *this, force);
-    UpdateOpenErrorTooltip();
-}
-
-void Hvx5170UtilDlg::UpdateOpenErrorTooltip()
-{
-    // The status text stays the fixed one; the system's reason ("Permission
-    // denied" without the dialout group) is one hover away.
-    QxEdit* status = Edit(kStatusField);
-    if (m_app.m_operatingMode == MODE_PORT_FAILED && m_app.m_openErrno != 0)
-        status->setToolTip(QString::fromLocal8Bit(m_app.OpenFailureReason()));
-    else if (m_app.m_operatingMode != MODE_PORT_FAILED)
-        status->setToolTip(QString());
 }
 
 void Hvx5170UtilDlg::ReadOperatingMode(int mode) { ::ReadOperatingMode(m_app, *this, mode); }
@@ -468,6 +490,54 @@ void Hvx5170UtilDlg::OnUpgradeFirmware()
 }
 
 // --- Window behaviour ------------------------------------------------------------
+
+// The window takes the page's size when that fits the screen's available
+// area, and nothing then changes. Otherwise it takes what fits and the page
+// scrolls inside it, so that every control stays within reach.
+void Hvx5170UtilDlg::FitToScreen()
+{
+    const QSize page = m_page->size();
+    QSize room = page;
+    if (const QScreen* display = screen()) {
+        // The window manager's frame and title bar come out of the room too.
+        const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize();
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        const QSize decoration = frame.isValid() && !frame.isEmpty() ? frame : QSize(8, titleBar + 8);
+        room = display->availableGeometry().size() - decoration;
+    }
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea);
+    QSize window = page;
+    bool horizontal = false;
+    bool vertical = false;
+    // A scroll bar in one direction takes room from the other: settle in two rounds.
+    for (int round = 0; round < 2; ++round) {
+        if (!horizontal && window.width() > room.width()) {
+            horizontal = true;
+            window.rheight() += bar;
+        }
+        if (!vertical && window.height() > room.height()) {
+            vertical = true;
+            window.rwidth() += bar;
+        }
+    }
+    window = window.boundedTo(room).expandedTo(QSize(bar * 4, bar * 4));
+    m_scrollArea->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setFixedSize(window);
+    m_scrollArea->setGeometry(rect());
+}
+
+bool Hvx5170UtilDlg::IsScrolling() const
+{
+    return m_scrollArea->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+           || m_scrollArea->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+void Hvx5170UtilDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitToScreen();
+}
 
 void Hvx5170UtilDlg::accept()
 {

@@ -25,6 +25,7 @@ class PngImageCtrl;
 class UpgradePanel;
 class QMenu;
 class SignalMonitorWindow;
+class QScrollArea;
 
 class Hvx5170UtilDlg : public QDialog, public PanelView {
     Q_OBJECT
@@ -73,6 +74,10 @@ public:
 
     bool IsBusy() const { return m_busy; }
     bool IsMonitorReading() const { return m_monitorReading; }
+    // The page of template controls scrolls because the window would not fit the screen.
+    bool IsScrolling() const;
+    QScrollArea* ScrollArea() const { return m_scrollArea; }
+    QWidget* Page() const { return m_page; }
     QTimer& StartupTimer() { return m_startupTimer; }
     // Runs while a typed port name waits for the typing to pause.
     QTimer& PortTypingTimer() { return m_portTypingTimer; }
@@ -113,9 +118,11 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BindControls();
+    void FitToScreen();
     void OnStartupTimer();
 
     // Runs a flow under the busy flag: returns at once while it is held.
@@ -147,7 +154,6 @@ private:
     void OnSelectFirmware();
     void OnUpgradeFirmware();
 
-    void UpdateOpenErrorTooltip();
     void RunWriteButtonFlow(int button);
 
     Hvx5170UtilApp& m_app;
@@ -165,6 +171,8 @@ private:
     std::map<int, PngImageCtrl*> m_pictures;
     std::map<int, QWidget*> m_controls;   // every numbered control, group boxes too
     QxCombo* m_portBox = nullptr;
+    QWidget* m_page = nullptr;            // the template's controls
+    QScrollArea* m_scrollArea = nullptr;  // holds the page
     std::unique_ptr<UpgradePanel> m_upgradePanel;
     QPointer<AboutDlg> m_about;   // open while shown
 };

@@ -1,6 +1,5 @@
 #include "app/template_window.h"
 
-#include <QDialog>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -57,7 +56,7 @@ static Qt::Alignment AlignmentOf(TextAlign align)
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-static QWidget* CreateControl(QDialog& dialog, const ControlTemplate& c)
+static QWidget* CreateControl(QWidget& dialog, const ControlTemplate& c)
 {
     const QString text = TemplateText(c.text);
     switch (c.kind) {
@@ -101,7 +100,7 @@ static QWidget* CreateControl(QDialog& dialog, const ControlTemplate& c)
     return nullptr;
 }
 
-TemplateWindow BuildTemplateWindow(QDialog& dialog, const DialogTemplate& tpl)
+TemplateWindow BuildTemplateWindow(QWidget& dialog, const DialogTemplate& tpl)
 {
     TemplateWindow window;
     const QFont font = DialogFont();

@@ -9,7 +9,6 @@
 #include "resources/dialog_templates.h"
 #include "resources/dialog_units.h"
 
-class QDialog;
 class QWidget;
 
 struct TemplateWindow {
@@ -18,10 +17,11 @@ struct TemplateWindow {
     std::map<const ControlTemplate*, QWidget*> all; // every control, numbered or not
 };
 
-// Creates every control of the template as a child of the dialog, sets the
-// dialog's font and fixed client size, and chains the tab order. Value fields,
+// Creates every control of the template as a child of the container (the
+// dialog itself, or the widget that scrolls inside it), sets the container's
+// font and fixed size, and chains the tab order. Value fields,
 // buttons, pictures and the combo box are created as the program's own
 // control classes; the caller binds and initialises them.
-TemplateWindow BuildTemplateWindow(QDialog& dialog, const DialogTemplate& tpl);
+TemplateWindow BuildTemplateWindow(QWidget& container, const DialogTemplate& tpl);
 
 QString TemplateText(std::string_view text);

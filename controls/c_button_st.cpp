@@ -1,8 +1,13 @@
 #include "controls/c_button_st.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFocusEvent>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "controls/icon_resources.h"
 
@@ -19,6 +24,7 @@ void DrawEdge(QPainter& painter, const QRect& r, const QColor& topLeft, const QC
 QPixmap Silhouette(const QPixmap& source, const QColor& colour)
 {
     QPixmap out(source.size());
+    out.setDevicePixelRatio(source.devicePixelRatio());
     out.fill(Qt::transparent);
     QPainter painter(&out);
     painter.drawPixmap(0, 0, source);
@@ -42,8 +48,24 @@ CButtonST::CButtonST(QWidget* parent)
 
 void CButtonST::SetIcon(int number)
 {
-    m_icon = QPixmap(IconResourcePath(number));
+    m_icon = QIcon();
+    m_iconSize = QSize();
+    const QString path = IconResourcePath(number);
+    const QSize size = QImageReader(path).size();
+    if (size.isValid()) {
+        m_icon.addFile(path, size);
+        QString doubled = path;
+        doubled.insert(path.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+        if (QFile::exists(doubled))
+            m_icon.addFile(doubled, size * 2);
+        m_iconSize = size;
+    }
     update();
+}
+
+QPixmap CButtonST::IconPixmap() const
+{
+    return m_icon.isNull() ? QPixmap() : m_icon.pixmap(m_iconSize, devicePixelRatioF());
 }
 
 void CButtonST::SetPlainPushButtonStyle()
@@ -78,10 +100,21 @@ void CButtonST::leaveEvent(QEvent* event)
     SetHover(false);
 }
 
+void CButtonST::focusInEvent(QFocusEvent* event)
+{
+    QPushButton::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                      || reason == Qt::ShortcutFocusReason;
+    update();
+}
+
 void CButtonST::focusOutEvent(QFocusEvent* event)
 {
     QPushButton::focusOutEvent(event);
+    m_keyboardFocus = false;
     SetHover(false);
+    update();
 }
 
 void CButtonST::mouseDoubleClickEvent(QMouseEvent* event)
@@ -113,7 +146,8 @@ void CButtonST::paintEvent(QPaintEvent* event)
     const int shift = pressed ? 1 : 0;
 
     if (!m_icon.isNull()) {
-        const QSize iconSize = m_icon.deviceIndependentSize().toSize();
+        const QPixmap icon = IconPixmap();
+        const QSize iconSize = m_iconSize;
         int x = item.left() + (item.width() - iconSize.width()) / 2;
         if (!caption.isEmpty()) {
             x = item.left() + 3;
@@ -121,10 +155,10 @@ void CButtonST::paintEvent(QPaintEvent* event)
         }
         const QPoint at(x + shift, item.top() + (item.height() - iconSize.height()) / 2 + shift);
         if (disabled) {
-            painter.drawPixmap(at + QPoint(1, 1), Silhouette(m_icon, pal.color(QPalette::Light)));
-            painter.drawPixmap(at, Silhouette(m_icon, pal.color(QPalette::Dark)));
+            painter.drawPixmap(at + QPoint(1, 1), Silhouette(icon, pal.color(QPalette::Light)));
+            painter.drawPixmap(at, Silhouette(icon, pal.color(QPalette::Dark)));
         } else {
-            painter.drawPixmap(at, m_icon);
+            painter.drawPixmap(at, icon);
         }
     }
 
@@ -143,5 +177,15 @@ void CButtonST::paintEvent(QPaintEvent* event)
             painter.setPen(m_textColour);
         }
         painter.drawText(textRect, flags, caption);
+    }
+
+    // Keyboard focus: the style's focus frame just inside the edge.
+    if (m_keyboardFocus && hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.state |= QStyle::State_KeyboardFocusChange;   // styles draw the frame only then
+        focus.rect = item.adjusted(1, 1, -1, -1);
+        focus.backgroundColor = m_background;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }

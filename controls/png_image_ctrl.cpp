@@ -11,13 +11,26 @@ PngImageCtrl::PngImageCtrl(QWidget* parent) : QWidget(parent) {}
 bool PngImageCtrl::LoadPngResource(int number)
 {
     m_image = QImage();
+    m_doubled = QImage();
     QImage loaded;
     // The format is named so that a resource holding another kind of image is refused.
     const bool ok = loaded.load(PngResourcePath(number), "PNG") && !loaded.isNull();
-    if (ok)
+    if (ok) {
         m_image = std::move(loaded);
+        QImage doubled;
+        if (doubled.load(QStringLiteral(":/png/%1@2x.png").arg(number), "PNG")
+            && doubled.size() == m_image.size() * 2) {
+            doubled.setDevicePixelRatio(2);
+            m_doubled = std::move(doubled);
+        }
+    }
     update();
     return ok;
+}
+
+const QImage& PngImageCtrl::ShownImage() const
+{
+    return devicePixelRatioF() > 1 && !m_doubled.isNull() ? m_doubled : m_image;
 }
 
 QSize PngImageCtrl::sizeHint() const { return m_image.isNull() ? QWidget::sizeHint() : m_image.size(); }
@@ -27,5 +40,5 @@ void PngImageCtrl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), ButtonFaceColour());
     if (!m_image.isNull())
-        painter.drawImage(QPoint(0, 0), m_image); // own size; the widget clips the rest
+        painter.drawImage(QPoint(0, 0), ShownImage()); // own size; the widget clips the rest
 }

@@ -1,8 +1,12 @@
 #include "controls/qx_edit.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <cmath>
 
 #include "controls/field_colours.h"
 
@@ -27,6 +31,7 @@ QxEdit::QxEdit(QWidget* parent)
 {
     // textEdited comes from the user's changes only, never from setText.
     connect(this, &QLineEdit::textEdited, this, &QxEdit::OnTextEdited);
+    connect(this, &QLineEdit::textChanged, this, &QxEdit::UpdateToolTip);
     ApplyBackground(m_currentBackground);
 }
 
@@ -42,7 +47,15 @@ void QxEdit::SetWritable() { m_writable = true; }
 
 void QxEdit::SetValueText(const QString& text)
 {
+    m_explanation.clear();
     setText(text);
+    UpdateToolTip();
+    // setText leaves the cursor, and so the view, at the end of the text; a
+    // right-aligned "-100.50dBmV" too wide for its field would lose its sign.
+    // A writable field whose value fits keeps the cursor at the end, where
+    // the user goes on typing.
+    if (m_readOnly || !TextFits())
+        setCursorPosition(0);
     if (!m_writable)
         return;
     m_edited = false;
@@ -62,6 +75,42 @@ void QxEdit::EnableField(bool enable)
     else
         ApplyBackground(m_baseBackground);
     setEnabled(enable);
+}
+
+void QxEdit::SetExplanation(const QString& explanation)
+{
+    m_explanation = explanation;
+    UpdateToolTip();
+}
+
+// The room QLineEdit gives its text: the style's contents rectangle less the
+// text margins and the edit's own margin of 2 pixels each side, with space
+// for the cursor after the last character.
+bool QxEdit::TextFits() const
+{
+    constexpr int kLineEditMargin = 2;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+    const int room = contents.width() - 2 * kLineEditMargin;
+    const int cursor = style()->pixelMetric(QStyle::PM_TextCursorWidth, &option, this);
+    const int used = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1 + cursor;
+    return used <= room;
+}
+
+void QxEdit::UpdateToolTip()
+{
+    if (!m_explanation.isEmpty())
+        setToolTip(m_explanation);
+    else
+        setToolTip(TextFits() ? QString() : text());
+}
+
+void QxEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    UpdateToolTip();
 }
 
 void QxEdit::SetThousandsSeparator(const QString& separator) { m_thousandsSeparator = separator; }
@@ -106,5 +155,8 @@ bool QxEdit::event(QEvent* event)
 {
     if (event->type() == QEvent::ApplicationPaletteChange)
         ApplyBackground(m_currentBackground);
-    return QLineEdit::event(event);
+    const bool handled = QLineEdit::event(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        UpdateToolTip();
+    return handled;
 }

@@ -18,9 +18,17 @@ public:
     void SetReadOnly(bool readOnly);
     // The program may write this field's value to the module; typing then marks it edited.
     void SetWritable();
-    // The program shows a value: a writable field loses its edited mark.
+    // The program shows a value: a writable field loses its edited mark, a
+    // read-only field, and any field too narrow for the text, shows the start
+    // of the text (a sign is never scrolled away), and an explanation set
+    // before is dropped.
     void SetValueText(const QString& text);
     void SetValueText(const std::wstring& text);
+    // A tooltip that explains the text shown, until the next SetValueText;
+    // without one, a text too wide for the field is its own tooltip.
+    void SetExplanation(const QString& explanation);
+    // The whole text is drawn within the field at its font.
+    bool TextFits() const;
     // "0x" and hexadecimal digits, else a decimal number without the user's
     // thousands separators; 0 for a text that is no number.
     std::int64_t ReadNumber() const;
@@ -37,7 +45,9 @@ private:
     void OnTextEdited();
     void ApplyColourRule();
     void ApplyBackground(const QColor& colour);
+    void UpdateToolTip();
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
     QColor m_currentBackground;
     QColor m_baseBackground;
@@ -45,6 +55,7 @@ private:
     bool m_edited = false;
     bool m_readOnly = false;
     QString m_thousandsSeparator;
+    QString m_explanation;
     bool m_writable = false;
 };
 

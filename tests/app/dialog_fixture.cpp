@@ -12,7 +12,7 @@ namespace {
 QSettings Profile()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quarnex"),
-                     QCoreApplication::applicationName());
+                     QStringLiteral("hvx5170util"));
 }
 
 }  // namespace

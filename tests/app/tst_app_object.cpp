@@ -58,9 +58,13 @@ void AppObjectTest::versionText()
 
 void AppObjectTest::profileLivesUnderTheOrganisation()
 {
-    StoreComPort(QStringLiteral("ttyUSB3"));
-    const QString file = QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
-                             .filePath(QStringLiteral("Quarnex/%1.conf").arg(QCoreApplication::applicationName()));
+    // The program's own name, not the executable's: this test program has
+    // another name and must still find the dialog's profile.
+    {
+        DialogRun run;
+        run.dlg().StorePortName(L"ttyUSB3");
+    }
+    const QString file = QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath(QStringLiteral("Quarnex/hvx5170util.conf"));
     QVERIFY2(QFileInfo::exists(file), qPrintable(file));
     QFile conf(file);
     QVERIFY(conf.open(QIODevice::ReadOnly));

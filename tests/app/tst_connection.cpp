@@ -11,6 +11,7 @@
 #include "controls/c_button_st.h"
 #include "controls/qx_combo.h"
 #include "controls/qx_edit.h"
+#include "panels/panel_flows.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/sim_line.h"
 #include "tests/reliability/terminal_server.h"
@@ -48,6 +49,7 @@ private slots:
     void openErrorsExplainThemselvesInTheTooltip();
     void typedNetworkAddressConnectsThroughATerminalServer();
     void startupTickDuringAnotherFlowRunsUnderItsFlag();
+    void openErrorTooltipGoesWithItsStatusText();
 };
 
 void ConnectionTest::noPortsAndNothingStored()
@@ -388,6 +390,34 @@ void ConnectionTest::startupTickDuringAnotherFlowRunsUnderItsFlag()
     QVERIFY(run.StatusTexts().contains(QStringLiteral("OK")));
     QVERIFY(busyAfterTick);        // the tick left the handler's flag alone
     QVERIFY(!run.dlg().IsBusy());  // which the handler cleared when it ended
+}
+
+void ConnectionTest::openErrorTooltipGoesWithItsStatusText()
+{
+    StoreComPort(QStringLiteral("/nonexistent/ttyUSB7"));
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    QxEdit* status = run.dlg().Edit(kStatus);
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    QCOMPARE(status->toolTip(), reason);
+
+    // Another text in the status field takes the explanation away.
+    run.dlg().SetValueText(kStatus, L"Settings stored in FLASH memory");
+    QCOMPARE(status->toolTip(), QString());
+
+    // The firmware flow's reopen after the module's reboot explains its own failure.
+    ::OpenSelectedPort(run.app(), run.dlg(), true);
+    QCOMPARE(run.FieldText(kStatus), QStringLiteral("Can't open COM port"));
+    QCOMPARE(status->toolTip(), reason);
+
+    // And a reopen that succeeds leaves no stale reason behind.
+    SimulatorProcess sim({QStringLiteral("--steady")});
+    if (!sim.IsRunning())
+        return;
+    run.app().m_portName = sim.Port().toStdWString();
+    ::OpenSelectedPort(run.app(), run.dlg(), true);
+    QCOMPARE(run.FieldText(kStatus), QStringLiteral("OK"));
+    QCOMPARE(status->toolTip(), QString());
 }
 
 QTEST_MAIN(ConnectionTest)

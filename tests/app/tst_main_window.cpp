@@ -61,6 +61,7 @@ private slots:
     void fieldsLieInsideTheirGroupBoxes();
     void fieldAlignmentAndInitialStates();
     void tabOrderFollowsTheTemplate();
+    void everyTabReachesAControlThatTakesKeys();
     void windowIsFixedWithoutMaximise();
     void titleCarriesTheVersion();
     void noButtonIsADefaultButton();
@@ -74,6 +75,7 @@ private slots:
     void errorBoxNamesTheCode();
     void errorBoxIsAWarningWithOneButton();
     void aboutBoxFromContextMenuAndF1();
+    void firmwareFileDialogHasItsTitle();
 };
 
 void MainWindowTest::everyNumberedControlIsBoundToItsClass()
@@ -228,6 +230,23 @@ void MainWindowTest::tabOrderFollowsTheTemplate()
     }
 }
 
+void MainWindowTest::everyTabReachesAControlThatTakesKeys()
+{
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    QVERIFY(QTest::qWaitForWindowActive(&run.dlg()));
+    const auto order = MainTemplate().tabOrder;
+    run.dlg().Control(order.front())->setFocus(Qt::TabFocusReason);
+    for (std::size_t press = 0; press < order.size(); ++press) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QWidget* after = QApplication::focusWidget();
+        QVERIFY2(after != before, "a Tab press that moves nowhere");
+        // The pictures have nothing to do with the keyboard.
+        QVERIFY(qobject_cast<PngImageCtrl*>(after) == nullptr);
+    }
+}
+
 void MainWindowTest::windowIsFixedWithoutMaximise()
 {
     DialogRun run;
@@ -236,6 +255,13 @@ void MainWindowTest::windowIsFixedWithoutMaximise()
     QVERIFY(!(dlg.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(dlg.parentWidget() == nullptr);   // a window of its own, with a task-bar entry
+    // An ordinary application window, not a modal dialog: desktops list it
+    // on the task bar.
+    QCOMPARE(dlg.windowType(), Qt::Window);
+    QCOMPARE(dlg.windowModality(), Qt::NonModal);
+    QVERIFY(dlg.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(dlg.windowFlags() & Qt::WindowTitleHint);
+    QVERIFY(!dlg.windowIcon().isNull());
 }
 
 void MainWindowTest::titleCarriesTheVersion()
@@ -445,6 +471,16 @@ void MainWindowTest::aboutBoxFromContextMenuAndF1()
     QTest::keyClick(&run.dlg(), Qt::Key_F1);
     QCOMPARE(run.dlg().findChildren<AboutDlg*>().size(), 1);
     QCOMPARE(shownAbout(), expected);
+}
+
+void MainWindowTest::firmwareFileDialogHasItsTitle()
+{
+    DialogRun run;
+    run.dlg().m_fileDialogHook = nullptr;   // the real dialog, closed when it shows
+    QString title;
+    OnNextModal([&title](QWidget* modal) { title = modal->windowTitle(); });
+    QCOMPARE(run.dlg().ChooseFirmwareFile(), std::string());
+    QCOMPARE(title, QStringLiteral("Open firmware file"));
 }
 
 QTEST_MAIN(MainWindowTest)

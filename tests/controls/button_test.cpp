@@ -56,6 +56,8 @@ private slots:
     void plainStyleIsDrawnAsAPushButton();
     void doubleClickIsTwoPresses();
     void enterInADialogPressesNothing();
+    void keyboardFocusShowsACue_data();
+    void keyboardFocusShowsACue();
 };
 
 void ButtonTest::iconPlacement_data()
@@ -199,6 +201,39 @@ void ButtonTest::doubleClickIsTwoPresses()
     SendMouse(button, QEvent::MouseButtonRelease);
 
     QCOMPARE(clicked.count(), 2);
+}
+
+void ButtonTest::keyboardFocusShowsACue_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("cue");
+    QTest::newRow("reached by Tab") << int(Qt::TabFocusReason) << true;
+    QTest::newRow("reached by Shift+Tab") << int(Qt::BacktabFocusReason) << true;
+    QTest::newRow("clicked with the mouse") << int(Qt::MouseFocusReason) << false;
+}
+
+void ButtonTest::keyboardFocusShowsACue()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, cue);
+    QWidget window;
+    // Away from the pointer's corner, so that no hover edge comes and goes.
+    auto* other = new QPushButton(QStringLiteral("other"), &window);
+    auto* button = new CButtonST(&window);
+    button->setGeometry(60, 40, 21, 18);
+    button->SetIcon(kRefreshIcon);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    const QImage unfocused = Shown(*button);
+
+    button->setFocus(Qt::FocusReason(reason));
+    QVERIFY(button->hasFocus());
+    QCOMPARE(Shown(*button) != unfocused, cue);
+
+    // The cue goes with the focus.
+    other->setFocus(Qt::TabFocusReason);
+    QCOMPARE(Shown(*button), unfocused);
 }
 
 void ButtonTest::enterInADialogPressesNothing()

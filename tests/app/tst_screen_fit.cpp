@@ -1,0 +1,160 @@
+// The main window on a real X server (Xvfb, 1280x800) at the scale the test
+// is started with (QT_FONT_DPI, QT_SCALE_FACTOR): a window that fits the
+// screen is the page itself; one that does not fit keeps within the screen
+// and scrolls, with every control still reachable; artwork drawn for twice
+// the size is used on a screen scaled by 2; and the window is an ordinary
+// application window as the X server sees it.
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "controls/c_button_st.h"
+#include "controls/field_colours.h"
+#include "controls/png_image_ctrl.h"
+#include "tests/app/dialog_fixture.h"
+
+namespace {
+
+// What the test's environment promises: "fits" or "scrolls" (HVX_EXPECT).
+QString Expected() { return qEnvironmentVariable("HVX_EXPECT"); }
+
+// Pixels of two images that differ by more than a rounding step.
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2
+                || std::abs(qBlue(p) - qBlue(q)) > 2)
+                ++differing;
+        }
+    }
+    return differing;
+}
+
+// The image as drawn over the button face, in device pixels.
+QImage OverButtonFace(const QString& path)
+{
+    QImage art(path);
+    art.setDevicePixelRatio(1);   // the loader reads "@2x" in the name as a ratio of 2
+    QImage out(art.size(), QImage::Format_RGB32);
+    out.fill(ButtonFaceColour());
+    QPainter painter(&out);
+    painter.drawImage(0, 0, art);
+    return out;
+}
+
+}  // namespace
+
+class ScreenFitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { StoreComPort(QString()); }
+    void windowFitsTheScreenOrScrolls();
+    void everyControlCanBeScrolledIntoView();
+    void artworkIsDrawnAtTheScreensScale();
+    void windowIsAnOrdinaryApplicationWindow();
+};
+
+void ScreenFitTest::windowFitsTheScreenOrScrolls()
+{
+    DialogRun run;
+    Hvx5170UtilDlg& dlg = run.dlg();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QRect available = dlg.screen()->availableGeometry();
+    const QSize page = dlg.Page()->size();
+
+    QCOMPARE(dlg.minimumSize(), dlg.maximumSize());   // fixed size either way
+    if (Expected() == QStringLiteral("fits")) {
+        QVERIFY(!dlg.IsScrolling());
+        QCOMPARE(dlg.size(), page);
+        QCOMPARE(dlg.Page()->mapTo(&dlg, QPoint(0, 0)), QPoint(0, 0));
+    } else {
+        QCOMPARE(Expected(), QStringLiteral("scrolls"));
+        QVERIFY2(page.width() > available.width() || page.height() > available.height(),
+                 qPrintable(QStringLiteral("page %1x%2 on %3x%4").arg(page.width()).arg(page.height())
+                                .arg(available.width()).arg(available.height())));
+        QVERIFY(dlg.IsScrolling());
+        QVERIFY2(dlg.frameGeometry().width() <= available.width()
+                     && dlg.frameGeometry().height() <= available.height(),
+                 qPrintable(QStringLiteral("window %1x%2").arg(dlg.frameGeometry().width())
+                                .arg(dlg.frameGeometry().height())));
+    }
+}
+
+void ScreenFitTest::everyControlCanBeScrolledIntoView()
+{
+    DialogRun run;
+    Hvx5170UtilDlg& dlg = run.dlg();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QScrollArea* area = dlg.ScrollArea();
+    const QRect viewport(QPoint(0, 0), area->viewport()->size());
+    for (const int number : {1001, 1094, 1017, 1085, 1070, 1097, 1096, 1093, 1015}) {
+        // The scroll bars moved as far as they go towards the control.
+        QWidget* control = dlg.Control(number);
+        const QPoint onPage = control->mapTo(dlg.Page(), QPoint(0, 0));
+        area->horizontalScrollBar()->setValue(onPage.x());
+        area->verticalScrollBar()->setValue(onPage.y());
+        // As much of it as the window can hold at once (a field may be wider than a small screen).
+        const QRect shown(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+        const QRect visible = shown & viewport;
+        QVERIFY2(visible.width() == std::min(shown.width(), viewport.width())
+                     && visible.height() == std::min(shown.height(), viewport.height()),
+                 qPrintable(QStringLiteral("control %1 out of reach: %2,%3 %4x%5 in %6x%7").arg(number)
+                                .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                .arg(viewport.width()).arg(viewport.height())));
+    }
+}
+
+void ScreenFitTest::artworkIsDrawnAtTheScreensScale()
+{
+    DialogRun run;
+    Hvx5170UtilDlg& dlg = run.dlg();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    if (dlg.devicePixelRatioF() < 2)
+        QSKIP("drawn at scale 1 here");
+
+    // The logo, whole, at its top-left corner: the double-size drawing pixel for pixel.
+    PngImageCtrl* logo = dlg.Picture(1094);
+    const QImage expectedLogo = OverButtonFace(QStringLiteral(":/png/134@2x.png"));
+    const QImage logoShown = logo->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(logoShown.devicePixelRatio(), 2.0);
+    const QImage logoPart = logoShown.copy(QRect(QPoint(0, 0), expectedLogo.size().boundedTo(logoShown.size())));
+    QCOMPARE(DifferingPixels(logoPart, expectedLogo.copy(logoPart.rect())), 0);
+
+    // The refresh button's arrow, centred as at scale 1, from the 32-pixel drawing.
+    CButtonST* refresh = dlg.Button(1099);
+    QVERIFY(refresh->isEnabled());
+    const QImage shown = refresh->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at((refresh->width() - 16) / 2 * 2, (refresh->height() - 16) / 2 * 2);
+    const QImage expectedIcon = OverButtonFace(QStringLiteral(":/icons/129@2x.png"));
+    QCOMPARE(DifferingPixels(shown.copy(QRect(at, expectedIcon.size())), expectedIcon), 0);
+}
+
+void ScreenFitTest::windowIsAnOrdinaryApplicationWindow()
+{
+    DialogRun run;
+    Hvx5170UtilDlg& dlg = run.dlg();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(dlg.winId()),
+                                          QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("WM_TRANSIENT_FOR"),
+                                          QStringLiteral("_NET_WM_STATE")});
+    QVERIFY(xprop.waitForFinished(10000));
+    const QString properties = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    QVERIFY2(properties.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_NORMAL")), qPrintable(properties));
+    QVERIFY2(!properties.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG")), qPrintable(properties));
+    // No hidden owner window, which keeps a window off the task bar.
+    QVERIFY2(properties.contains(QStringLiteral("WM_TRANSIENT_FOR:  not found")), qPrintable(properties));
+    QVERIFY2(!properties.contains(QStringLiteral("_NET_WM_STATE_MODAL")), qPrintable(properties));
+}
+
+QTEST_MAIN(ScreenFitTest)
+#include "tst_screen_fit.moc"
