@@ -64,27 +64,35 @@ void OpenSelectedPort(Hvx5170UtilAppCore& app, PanelView& view, bool force) {
     if (!force && text == app.m_portName && !app.LineHungUp()) {
         return;
     }
-    app.m_portName = text;
     view.StorePortName(text);
+    CheckConnection(app, view, text);
+    RefreshAll(app, view);
+}
 
+void CheckConnection(Hvx5170UtilAppCore& app, PanelView& view, const std::wstring& text) {
+    app.m_portName = text;
     const int result = app.OpenComPort(PortNameToOpen(text));
     view.SetValueText(kStatusField, OpenPortResultText(result));
     if (result == 0) {
-        ReadOperatingMode(app, view, MODE_NOT_OPENED);
+        FindOperatingMode(app, view, MODE_NOT_OPENED);
         return;
     }
     if (app.m_comHandle != -1) {
         app.CloseComPort();
     }
-    ReadOperatingMode(app, view, MODE_PORT_FAILED);
+    FindOperatingMode(app, view, MODE_PORT_FAILED);
 }
 
 void ReadOperatingMode(Hvx5170UtilAppCore& app, PanelView& view, int mode) {
+    FindOperatingMode(app, view, mode);
+    RefreshAll(app, view);
+}
+
+void FindOperatingMode(Hvx5170UtilAppCore& app, PanelView& view, int mode) {
     if (mode == MODE_PORT_FAILED) {
         app.m_operatingMode = MODE_PORT_FAILED;
         view.SetValueText(kModeField, L"");
         view.PumpPendingMessages();
-        RefreshAll(app, view);
         return;
     }
 
@@ -109,7 +117,6 @@ void ReadOperatingMode(Hvx5170UtilAppCore& app, PanelView& view, int mode) {
 
     view.SetValueText(kModeField, ModeFieldText(app.m_operatingMode));
     view.PumpPendingMessages();
-    RefreshAll(app, view);
 }
 
 void RefreshAll(Hvx5170UtilAppCore& app, PanelView& view) {

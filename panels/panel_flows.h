@@ -57,6 +57,12 @@ std::wstring PortNameToOpen(const std::wstring& text);
 // finds the module's operating mode in up to three attempts, shows it, and
 // runs RefreshAll.
 void ReadOperatingMode(Hvx5170UtilAppCore& app, PanelView& view, int mode);
+// ReadOperatingMode without RefreshAll.
+void FindOperatingMode(Hvx5170UtilAppCore& app, PanelView& view, int mode);
+
+// OpenSelectedPort's open of `text` and mode check without RefreshAll, for a
+// caller that reads only the panels it needs (hvx5170ctl show PANEL).
+void CheckConnection(Hvx5170UtilAppCore& app, PanelView& view, const std::wstring& text);
 
 // Reads the six panels in order; a panel that fails does not stop the rest.
 void RefreshAll(Hvx5170UtilAppCore& app, PanelView& view);

@@ -57,7 +57,9 @@ TEST_F(CtlTest, MonitorNamesAFailedReadAndGoesOn) {
     Simulator sim(Dir(), {"--fault", "no-reply@3"});   // the code rate of the first reading
     const ProcessResult r = Ctl(sim, {"monitor", "--count", "2", "--csv", "--interval", "10"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "HvxHandler error code: HVX_E_RX_FAILED\n");
+    EXPECT_EQ(r.err,
+              "hvx5170ctl: no answer from the module; check that it is powered and cabled to this "
+              "port (HVX_E_RX_FAILED)\n");
     const std::vector<std::string> lines = SplitLines(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
     const std::vector<std::string> failed = Split(lines[1], ',');

@@ -8,25 +8,31 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-TEST_F(CtlTest, GetReadsTheDefaultsAsUnsignedDecimals) {
+TEST_F(CtlTest, GetReadsTheDefaultsAsTheirCatalogueTypeReads) {
     Simulator sim(Dir());
     struct Case {
+        const char* name;
         Args args;
         const char* value;
     };
     const Case cases[] = {
-        {{"get", "0x01", "5"}, "5170\n"},
-        {{"get", "1", "0x03"}, "123\n"},
-        {{"get", "0x01", "4"}, "4012345\n"},
-        {{"get", "0x92", "1"}, "4294966944\n"},   // -35.2 dBmV in tenths, as 32 unsigned bits
-        {{"get64", "11"}, "1073741824\n"},
-        {{"get64", "1"}, "4294966944\n"},         // a 4-byte statistic, zero-extended
+        {"unsigned type", {"get", "0x01", "5"}, "5170\n"},
+        {"hexadecimal setting number", {"get", "1", "0x03"}, "123\n"},
+        {"serial number", {"get", "0x01", "4"}, "4012345\n"},
+        {"level in tenths", {"get", "0x92", "1"}, "-35.2\n"},
+        {"calibration in tenths", {"get", "0x01", "13"}, "-1.5\n"},
+        {"IPv4 address", {"get", "0x03", "1"}, "192.168.1.170\n"},
+        {"raw level", {"get", "0x92", "1", "--raw"}, "4294966944\n"},
+        {"raw address", {"get", "--raw", "0x03", "1"}, "3232235946\n"},
+        {"64-bit ratio", {"get64", "11"}, "1073741824\n"},
+        {"4-byte statistic read as 64 bits", {"get64", "1"}, "-35.2\n"},
+        {"4-byte statistic raw, zero-extended", {"get64", "1", "--raw"}, "4294966944\n"},
     };
     for (const Case& c : cases) {
         const ProcessResult r = Ctl(sim, c.args);
-        EXPECT_EQ(r.exitCode, 0) << c.args[0] << " " << c.args[1] << "\n" << r.err;
-        EXPECT_EQ(r.out, c.value) << c.args[0] << " " << c.args[1];
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.out, c.value) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
     }
 }
 
@@ -48,6 +54,32 @@ TEST_F(CtlTest, SetPrintsTheReadBack) {
         const ProcessResult get = Ctl(sim, {"get", c.args[1], c.args[2]});
         EXPECT_EQ(get.out, c.readBack);
     }
+}
+
+// set takes a value in the form get prints it and sends its bits; the
+// read-back comes in the same form.
+TEST_F(CtlTest, SetTakesTheFormsGetPrints) {
+    Simulator sim(Dir());
+    struct Case {
+        const char* name;
+        Args args;
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {"dotted address", {"set", "0x03", "1", "10.0.0.2"}, "10.0.0.2\n"},
+        {"address as raw bits", {"set", "--raw", "0x03", "1", "0x0A000003"}, "167772163\n"},
+        {"unsigned in hexadecimal", {"set", "0x90", "3", "0x138800"}, "1280000\n"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Ctl(sim, c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.out, c.readBack) << c.name;
+    }
+    // A level in tenths: the simulated module keeps its calibration, but the
+    // request carries the value's two's-complement bits.
+    const ProcessResult level = Ctl(sim, {"set", "0x01", "13", "-49.0"});
+    EXPECT_EQ(level.exitCode, 1);
+    EXPECT_NE(sim.Log().find("|.60010DwFFFFFE16"), std::string::npos) << sim.Log();
 }
 
 // After "Reboot" and "Mode" the module restarts: a read-back would time out.
@@ -103,11 +135,20 @@ TEST_F(CtlTest, UsageErrorsSendNothingAndExitTwo) {
         {{"set", "0x90", "10", "256"}, "too wide"},
         {{"set", "0x90", "10", "0x100"}, "too wide"},
         {{"set", "0x80", "7", "65536"}, "too wide"},
-        {{"set", "0x01", "13", "4294967296"}, "too wide"},
+        {{"set", "--raw", "0x01", "13", "4294967296"}, "too wide"},
         {{"set", "0x90", "10", "-1"}, "is not a number"},
         {{"set", "0x90", "10", "2x"}, "is not a number"},
         {{"set", "0x90", "10", "0x"}, "is not a number"},
         {{"set", "0x90", "10", "99999999999999999999"}, "is not a number"},
+        {{"set", "0x01", "13", "-49.05"}, "at most 1 decimal"},
+        {{"set", "0x01", "13", "0x10"}, "at most 1 decimal"},
+        {{"set", "0x01", "13", "-"}, "at most 1 decimal"},
+        {{"set", "0x01", "13", "-214748365"}, "out of range"},
+        {{"set", "0x03", "1", "192.168.1"}, "not an IPv4 address"},
+        {{"set", "0x03", "1", "192.168.1.256"}, "not an IPv4 address"},
+        {{"set", "0x03", "1", "3232235946"}, "not an IPv4 address"},
+        {{"set", "0x03", "1", "0x1.2.3.4"}, "not an IPv4 address"},
+        {{"set", "--raw", "0x90", "10", "-1"}, "is not a number"},
         {{"show", "tuner"}, "unknown panel"},
         {{"monitor", "--interval", "fast"}, "--interval"},
         {{"monitor", "--count", "0"}, "--count"},
@@ -150,16 +191,22 @@ TEST_F(CtlTest, FailuresOfTheLineOrModuleExitOneNamingTheCode) {
         const char* named;
     };
     const Case cases[] = {
-        {{"--fault", "no-reply@1"}, {"get", "1", "5"}, "HvxHandler error code: HVX_E_RX_FAILED\n"},
+        {{"--fault", "no-reply@1"}, {"get", "1", "5"},
+         "hvx5170ctl: no answer from the module; check that it is powered and cabled to this port "
+         "(HVX_E_RX_FAILED)\n"},
         {{"--fault", "checksum@1"}, {"get", "1", "5"},
-         "HvxHandler error code: HVX_E_INCORRECT_CHECKSUM\n"},
-        {{"--fault", "busy@1"}, {"get64", "12"}, "HvxHandler error code: HVX_E_BUSY_REPLY\n"},
+         "hvx5170ctl: the module's reply was damaged on the line; check the cable "
+         "(HVX_E_INCORRECT_CHECKSUM)\n"},
+        {{"--fault", "busy@1"}, {"get64", "12"},
+         "hvx5170ctl: the module is busy; try again in a moment (HVX_E_BUSY_REPLY)\n"},
         {{"--fault", "error@1"}, {"set", "0x90", "10", "1"},
-         "HvxHandler error code: HVX_E_ERROR_REPLY\n"},
+         "hvx5170ctl: the module refused the request (HVX_E_ERROR_REPLY)\n"},
         // the write went through, its read-back did not
         {{"--fault", "no-reply@2"}, {"set", "0x90", "10", "1"},
-         "HvxHandler error code: HVX_E_RX_FAILED\n"},
-        {{"--mode", "1"}, {"get", "0x91", "1"}, "HvxHandler error code: HVX_E_ERROR_REPLY\n"},
+         "hvx5170ctl: no answer from the module; check that it is powered and cabled to this port "
+         "(HVX_E_RX_FAILED)\n"},
+        {{"--mode", "1"}, {"get", "0x91", "1"},
+         "hvx5170ctl: the module refused the request (HVX_E_ERROR_REPLY)\n"},
     };
     for (const Case& c : cases) {
         Simulator sim(Dir(), c.simOptions);
@@ -213,7 +260,10 @@ TEST_F(CtlTest, StoredComPortIsTheDefaultAndPortOptionIsNotStored) {
 TEST_F(CtlTest, CatalogueListsEverySettingTabSeparated) {
     const ProcessResult r = CtlWithoutPort({"catalogue"});
     EXPECT_EQ(r.exitCode, 0);
-    const std::vector<std::string> rows = SplitLines(r.out);
+    std::vector<std::string> rows = SplitLines(r.out);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), "category\tsetting\tsize\tfactor\tname");
+    rows.erase(rows.begin());
     EXPECT_EQ(rows.size(), 174u);
     for (const std::string& row : rows) {
         EXPECT_TRUE(std::regex_match(row, std::regex("0x[0-9A-F]{2}\t[0-9]+\t(1|2|4|6|8|16)\t[0-9]+\t.+")))
@@ -232,12 +282,14 @@ TEST_F(CtlTest, CatalogueListsEverySettingTabSeparated) {
     }
 }
 
-TEST_F(CtlTest, PortsListsOneNamePerLine) {
+TEST_F(CtlTest, PortsListsOnePortPerLineNameFirst) {
     const ProcessResult r = CtlWithoutPort({"ports"});
     EXPECT_EQ(r.exitCode, 0);
-    for (const std::string& name : SplitLines(r.out)) {
-        EXPECT_FALSE(name.empty());
-        EXPECT_EQ(name.find('/'), std::string::npos) << name;
+    for (const std::string& line : SplitLines(r.out)) {
+        const std::vector<std::string> fields = Split(line, '\t');
+        ASSERT_EQ(fields.size(), 7u) << line;
+        EXPECT_FALSE(fields[0].empty());
+        EXPECT_EQ(fields[0].find('/'), std::string::npos) << line;
     }
 }
 

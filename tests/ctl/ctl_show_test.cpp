@@ -127,7 +127,7 @@ TEST_F(CtlTest, ShowGoesOnAfterAFailedPanelAndExitsOne) {
     const ProcessResult r = Ctl(sim, {"show", "status", "statistics"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, std::string(kStatusTextsOfAGoodCheck) +
-                         "HvxHandler error code: HVX_E_ERROR_REPLY\n");
+                         "hvx5170ctl: the module refused the request (HVX_E_ERROR_REPLY)\n");
     EXPECT_EQ(r.out,
               "Mode: Normal operation\n"
               "Cat 0x91 - Receiver status\n"
@@ -145,14 +145,22 @@ TEST_F(CtlTest, ShowGoesOnAfterAFailedPanelAndExitsOne) {
                   std::string(kStatisticsPanel));
 }
 
-// The refresh reads every panel; a failure in one that was not asked for
-// is none of this command's business.
-TEST_F(CtlTest, ShowIgnoresFailuresOfPanelsNotAskedFor) {
+// After the type and mode reads of the check, only the panels asked for are
+// read: a fault in another panel's setting is never met.
+TEST_F(CtlTest, ShowReadsOnlyThePanelsAskedFor) {
     Simulator sim(Dir(), {"--fault", "error@0x91:4"});
     const ProcessResult r = Ctl(sim, {"show", "device"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, kStatusTextsOfAGoodCheck);
     EXPECT_EQ(r.out, std::string("Mode: Normal operation\n") + kDevicePanel);
+    const std::vector<std::string> requests = sim.Requests();
+    ASSERT_GE(requests.size(), 3u) << sim.Log();
+    EXPECT_NE(requests[0].find("|.600105r"), std::string::npos) << sim.Log();   // type
+    EXPECT_NE(requests[1].find("|.608501r"), std::string::npos) << sim.Log();   // mode
+    for (std::size_t i = 2; i < requests.size(); ++i) {
+        EXPECT_NE(requests[i].find("|.6001"), std::string::npos)
+            << "only category 0x01 after the check:\n" << sim.Log();
+    }
 }
 
 TEST_F(CtlTest, ShowWithNoDeviceShowsTheCheckAndNoPanel) {
@@ -166,7 +174,7 @@ TEST_F(CtlTest, ShowWithNoDeviceShowsTheCheckAndNoPanel) {
     const ProcessResult r = RunCtl({"--port", slave, "show"}, ConfigHome());
     close(master);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "Mode:\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
               "COM port opened successfully!\n"
               "Try to read mode (cat 1, setting 1) - Attempt 1\n"
@@ -182,7 +190,7 @@ TEST_F(CtlTest, ShowOfAnotherModuleFamilyFindsNoHvx5170) {
     Simulator sim(Dir(), {"--type", "5150"});
     const ProcessResult r = Ctl(sim, {"show"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "Mode:\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
               "COM port opened successfully!\n"
               "Try to read mode (cat 1, setting 1) - Attempt 1\n"
@@ -192,7 +200,7 @@ TEST_F(CtlTest, ShowOfAnotherModuleFamilyFindsNoHvx5170) {
 TEST_F(CtlTest, ShowOfAPortThatDoesNotOpen) {
     const ProcessResult r = RunCtl({"--port", (Dir() / "missing").string(), "show"}, ConfigHome());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "Mode:\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("Can't open COM port\n", 0), 0u) << r.err;
 }
 
@@ -214,7 +222,9 @@ TEST_F(CtlTest, StoreWhoseWriteCountCannotBeReadExitsOne) {
     const ProcessResult r = Ctl(sim, {"store"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "Settings stored in FLASH memory\n");
-    EXPECT_EQ(r.err, "HvxHandler error code: HVX_E_RX_FAILED\n");
+    EXPECT_EQ(r.err,
+              "hvx5170ctl: no answer from the module; check that it is powered and cabled to this "
+              "port (HVX_E_RX_FAILED)\n");
 }
 
 }  // namespace

@@ -195,9 +195,10 @@ TEST_F(CtlTest, UpgradeFailuresExitOneWithTheirTextAndCode) {
     const Case cases[] = {
         {"5150, block refused", {"--type", "5150", "--fault", "error@0x86:7"},
          (Dir() / "image.hvx").string(),
-         "Error while upgrading firmware\nHvxHandler error code: HVX_E_ERROR_REPLY\n"},
+         "Error while upgrading firmware\nhvx5170ctl: the module refused the request (HVX_E_ERROR_REPLY)\n"},
         {"5170, module silent", {"--fault", "no-reply@1"}, (Dir() / "image.hvx").string(),
-         "HvxHandler error code: HVX_E_RX_FAILED\n"},
+         "hvx5170ctl: no answer from the module; check that it is powered and cabled to this port "
+         "(HVX_E_RX_FAILED)\n"},
     };
     for (const Case& c : cases) {
         Simulator sim(Dir(), c.simOptions);

@@ -11,10 +11,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "panels/signal_monitor.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
+#include "tools/ctl/ctl_json.h"
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_text.h"
 #include "tools/ctl/ctl_view.h"
@@ -83,10 +85,44 @@ private:
     struct sigaction m_saved[std::size(kSignals)] {};
 };
 
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(separator); at != std::string::npos;
+         start = at + 1, at = text.find(separator, start)) {
+        parts.push_back(text.substr(start, at - start));
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// The CSV columns under the same names: numbers as numbers, lock true or
+// false, time and error as texts, null where the row has an empty field.
+QJsonObject JsonRow(const std::string& time, const SignalReading& reading) {
+    const std::vector<std::string> names = SplitAt(kCsvHeader, ',');
+    const std::vector<std::string> fields = SplitAt(CsvRow(time, reading), ',');
+    QJsonObject row;
+    for (std::size_t i = 0; i < names.size() && i < fields.size(); ++i) {
+        const QString name = QString::fromStdString(names[i]);
+        const std::string& field = fields[i];
+        if (field.empty()) {
+            row.insert(name, QJsonValue::Null);
+        } else if (name == QLatin1String("time") || name == QLatin1String("error")) {
+            row.insert(name, QString::fromStdString(field));
+        } else if (name == QLatin1String("lock")) {
+            row.insert(name, field == "1");
+        } else {
+            row.insert(name, std::stod(field));
+        }
+    }
+    return row;
+}
+
 class Output {
 public:
-    Output(const MonitorOptions& options, const std::string& portText)
-        : m_csv(options.csv), m_live(options.live ? std::make_unique<LiveScreen>(portText) : nullptr) {
+    Output(const MonitorOptions& options, bool json, const std::string& portText)
+        : m_csv(options.csv), m_json(json),
+          m_live(options.live ? std::make_unique<LiveScreen>(portText) : nullptr) {
         if (m_csv) {
             std::printf("%s\n", kCsvHeader);
             std::fflush(stdout);
@@ -101,6 +137,10 @@ public:
             return;
         }
         const std::string time = UtcTimeNow();
+        if (m_json) {
+            PrintJson(JsonRow(time, reading));
+            return;
+        }
         std::printf("%s\n", (m_csv ? CsvRow(time, reading) : TextLine(time, reading)).c_str());
         std::fflush(stdout);
     }
@@ -123,6 +163,7 @@ public:
 
 private:
     bool m_csv;
+    bool m_json;
     std::unique_ptr<LiveScreen> m_live;
 };
 
@@ -138,12 +179,16 @@ int RunMonitor(Session& session, const Invocation& invocation) {
         return UsageError("--live redraws a terminal and the output is none; for a file or a pipe use --csv",
                           "monitor");
     }
-    if (!session.ChoosePort() || !session.OpenPort()) {
-        return kExitFailure;
+    const bool json = invocation.Has("json");
+    if (json && (options.csv || options.live)) {
+        return UsageError("monitor prints one form: --json, --csv or --live", "monitor");
+    }
+    if (const int status = session.Connect(PortUse::kRead); status != kExitOk) {
+        return status;
     }
     StopSignals stops;
     const std::string portText = ToUtf8(session.PortText());
-    Output output(options, portText);
+    Output output(options, json, portText);
     LineKeeper keeper(session.App(), session.PortText());
     SignalPeaks peaks;
     ReadingRate rate;

@@ -1,7 +1,6 @@
 // show and store: the dialog's connection check, panels and "Store in FLASH".
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +9,8 @@
 #include "panels/panel_layout.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
+#include "tools/ctl/ctl_json.h"
+#include "tools/ctl/ctl_shown_value.h"
 #include "tools/ctl/ctl_port.h"
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_text.h"
@@ -44,12 +45,43 @@ void PrintField(std::string_view label, const std::wstring& text) {
     }
 }
 
+using PanelRead = void (*)(Hvx5170UtilAppCore&, PanelView&);
+
+// In the order of kPanelNames.
+constexpr std::array<PanelRead, 6> kPanelReads = {
+    ReadDevicePropertiesPanel, ReadConfigurationPanel, ReadReceiverSettingsPanel,
+    ReadReceiverStatusPanel,   ReadStatisticsPanel,    ReadSatelliteInfoPanel};
+
 void PrintPanel(const PanelLayout& layout, const ConsoleView& view) {
     const std::string_view caption = WithoutLeadingBlanks(layout.caption);
     std::printf("%.*s\n", static_cast<int>(caption.size()), caption.data());
     for (const PanelField& field : layout.fields) {
         PrintField(field.label, view.Text(field.control));
     }
+}
+
+void PrintShowJson(const std::wstring& port, const ConsoleView& view,
+                   const std::vector<std::size_t>& shown) {
+    QJsonObject panels;
+    for (std::size_t panel : shown) {
+        const PanelLayout& layout = PanelLayouts()[panel];
+        QJsonArray fields;
+        for (const PanelField& field : layout.fields) {
+            fields.append(FieldJson(field.label, view.Text(field.control)));
+        }
+        panels.insert(QString::fromLatin1(kPanelNames[panel].data(),
+                                          static_cast<qsizetype>(kPanelNames[panel].size())),
+                      QJsonObject{
+                          {"caption", QString::fromStdString(std::string(WithoutLeadingBlanks(layout.caption)))},
+                          {"category", CategoryOfCaption(layout.caption)},
+                          {"fields", fields},
+                      });
+    }
+    PrintJson(QJsonObject{
+        {"port", QString::fromStdString(ToUtf8(port))},
+        {"mode", TextOrNull(view.Text(kModeField))},
+        {"panels", panels},
+    });
 }
 
 }  // namespace
@@ -69,32 +101,42 @@ int RunShow(Session& session, const Invocation& invocation) {
         }
         asked[panel] = true;
     }
-    if (!session.ChoosePort()) {
-        return kExitFailure;
+    if (const int status = session.ChoosePort(PortUse::kRead); status != kExitOk) {
+        return status;
     }
     CtlApp& app = session.App();
     ConsoleView view(session.PortText());
     app.m_view = &view;
-    view.SetReportedPanels(asked);
-    OpenSelectedPort(app, view, false);
+    CheckConnection(app, view, session.PortText());
     const bool usable = app.m_operatingMode == MODE_NORMAL || app.m_operatingMode == MODE_FIRMWARE_UPGRADE;
     if (!usable) {
         PrintHeldBackStatus();
-    }
-    if (app.m_operatingMode == MODE_PORT_FAILED && app.m_openErrno != 0) {
-        PrintError(ToUtf8(PortNameToOpen(session.PortText())) + ": " + app.OpenFailureReason());
+        if (app.m_operatingMode == MODE_PORT_FAILED) {
+            PrintOpenFailure(session.PortText(), app);
+        }
+        app.m_view = nullptr;
+        return kExitFailure;
     }
 
-    PrintField("Mode:", view.Text(kModeField));
-    const std::span<const PanelLayout> layouts = PanelLayouts();
-    for (std::size_t panel = 0; panel < layouts.size(); ++panel) {
+    // Only the panels asked for are read, in the dialog's order.
+    std::vector<std::size_t> shown;
+    for (std::size_t panel = 0; panel < kPanelNames.size(); ++panel) {
         if (asked[panel] && ModeAllowsPanel(app.m_operatingMode, panel)) {
-            PrintPanel(layouts[panel], view);
+            kPanelReads[panel](app, view);
+            shown.push_back(panel);
         }
     }
-    std::fflush(stdout);
     app.m_view = nullptr;
-    return usable && view.ErrorCount() == 0 ? kExitOk : kExitFailure;
+    if (invocation.Has("json")) {
+        PrintShowJson(session.PortText(), view, shown);
+    } else {
+        PrintField("Mode:", view.Text(kModeField));
+        for (std::size_t panel : shown) {
+            PrintPanel(PanelLayouts()[panel], view);
+        }
+        std::fflush(stdout);
+    }
+    return view.ErrorCount() == 0 ? kExitOk : kExitFailure;
 }
 
 int RunStore(Session& session, const Invocation& invocation) {
@@ -102,8 +144,8 @@ int RunStore(Session& session, const Invocation& invocation) {
     if (!args.empty()) {
         return UsageError("store takes no arguments", "store");
     }
-    if (!session.ChoosePort() || !session.OpenPort()) {
-        return kExitFailure;
+    if (const int status = session.Connect(PortUse::kWrite); status != kExitOk) {
+        return status;
     }
     ConsoleView view(session.PortText());
     // "Settings stored in FLASH memory" is the command's result.

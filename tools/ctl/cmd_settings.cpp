@@ -1,14 +1,18 @@
 // ports, catalogue, get, get64, set: the module's settings one at a time.
 #include <cinttypes>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "protocol/hvx_handler.h"
+#include "serial/port_info.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
+#include "tools/ctl/ctl_json.h"
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_text.h"
+#include "tools/ctl/ctl_values.h"
 #include "tools/ctl/ctl_view.h"
 
 namespace {
@@ -74,25 +78,99 @@ int Failed(HvxResult code) {
     return kExitFailure;
 }
 
+// A value read, as text or as a JSON object.
+void PrintValue(const Invocation& invocation, const SettingArgument& s, std::uint64_t raw) {
+    const HvxSettingInfo& info = *HvxFindSetting(s.category, s.setting);
+    const bool asRaw = invocation.Has("raw");
+    if (!invocation.Has("json")) {
+        std::printf("%s\n", asRaw ? std::to_string(raw).c_str() : SettingValueText(info, raw).c_str());
+        return;
+    }
+    QJsonValue value = UnsignedNumber(raw);
+    if (!asRaw) {
+        if (const auto scaled = ScaledValue(info, raw)) {
+            value = *scaled;
+        } else if (info.typeCode == kIpv4Type) {
+            value = QString::fromStdString(SettingValueText(info, raw));
+        }
+    }
+    PrintJson(QJsonObject{
+        {"category", static_cast<qint64>(s.category)},
+        {"setting", static_cast<qint64>(s.setting)},
+        {"name", QString::fromUtf8(s.name)},
+        {"type", static_cast<qint64>(info.typeCode)},
+        {"factor", static_cast<qint64>(info.factor)},
+        {"raw", UnsignedNumber(raw)},
+        {"value", value},
+    });
+}
+
+// Where the port details come from; tests give a tree of their own.
+std::string FromEnvironment(const char* name, const char* otherwise) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : otherwise;
+}
+
+std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
+
 }  // namespace
 
-int RunPorts(Session& session, const Invocation& invocation) {
-    const std::vector<std::string>& args = invocation.args;
-    if (!args.empty()) {
+int RunPorts(Session&, const Invocation& invocation) {
+    if (!invocation.args.empty()) {
         return UsageError("ports takes no arguments", "ports");
     }
-    session.App().EnumerateComPorts();
-    for (const std::wstring& name : session.App().m_portNames) {
-        std::printf("%s\n", ToUtf8(name).c_str());
+    const std::vector<ComPortInfo> ports =
+        DescribeComPorts(FromEnvironment("HVX5170CTL_TEST_SYSFS", "/sys"),
+                         FromEnvironment("HVX5170CTL_TEST_BY_ID", "/dev/serial/by-id"));
+    if (invocation.Has("json")) {
+        QJsonArray list;
+        for (const ComPortInfo& port : ports) {
+            list.append(QJsonObject{
+                {"name", QString::fromStdString(port.name)},
+                {"path", QString::fromStdString("/dev/" + port.name)},
+                {"driver", TextOrNull(port.driver)},
+                {"usb_vendor_id", TextOrNull(port.usbVendorId)},
+                {"usb_product_id", TextOrNull(port.usbProductId)},
+                {"manufacturer", TextOrNull(port.manufacturer)},
+                {"product", TextOrNull(port.product)},
+                {"serial_number", TextOrNull(port.serialNumber)},
+                {"by_id", TextOrNull(port.byIdAlias)},
+            });
+        }
+        PrintJson(list);
+        return kExitOk;
+    }
+    for (const ComPortInfo& port : ports) {
+        const std::string usb = port.usbVendorId.empty() && port.usbProductId.empty()
+                                    ? "-"
+                                    : port.usbVendorId + ":" + port.usbProductId;
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t%s\n", port.name.c_str(), OrDash(port.driver).c_str(),
+                    usb.c_str(), OrDash(port.manufacturer).c_str(), OrDash(port.product).c_str(),
+                    OrDash(port.serialNumber).c_str(), OrDash(port.byIdAlias).c_str());
     }
     return kExitOk;
 }
 
 int RunCatalogue(Session&, const Invocation& invocation) {
-    const std::vector<std::string>& args = invocation.args;
-    if (!args.empty()) {
+    if (!invocation.args.empty()) {
         return UsageError("catalogue takes no arguments", "catalogue");
     }
+    if (invocation.Has("json")) {
+        QJsonArray rows;
+        for (const HvxSettingInfo& row : HvxSettingsCatalogue()) {
+            rows.append(QJsonObject{
+                {"category", static_cast<qint64>(row.category)},
+                {"setting", static_cast<qint64>(row.setting)},
+                {"size", HvxSettingSize(row.category, row.setting)},
+                {"type", static_cast<qint64>(row.typeCode)},
+                {"factor", static_cast<qint64>(row.factor)},
+                {"name", QString::fromUtf8(row.name)},
+            });
+        }
+        PrintJson(rows);
+        return kExitOk;
+    }
+    std::printf("category\tsetting\tsize\tfactor\tname\n");
     for (const HvxSettingInfo& row : HvxSettingsCatalogue()) {
         std::printf("0x%02" PRIX32 "\t%" PRIu32 "\t%" PRId32 "\t%" PRIu32 "\t%s\n", row.category,
                     row.setting, HvxSettingSize(row.category, row.setting), row.factor, row.name);
@@ -116,14 +194,14 @@ int RunGet(Session& session, const Invocation& invocation) {
                               (s->category == kStatisticsCategory ? " (get64 reads it)" : ""),
                           "get");
     }
-    if (!session.ChoosePort() || !session.OpenPort()) {
-        return kExitFailure;
+    if (const int status = session.Connect(PortUse::kRead); status != kExitOk) {
+        return status;
     }
     std::uint32_t value = 0;
     if (const HvxResult result = HvxGetSetting(s->category, s->setting, &value); result != HVX_OK) {
         return Failed(result);
     }
-    std::printf("%" PRIu32 "\n", value);
+    PrintValue(invocation, *s, value);
     return kExitOk;
 }
 
@@ -142,14 +220,14 @@ int RunGet64(Session& session, const Invocation& invocation) {
                               " wide; get64 reads settings of 1 to 8 bytes",
                           "get64");
     }
-    if (!session.ChoosePort() || !session.OpenPort()) {
-        return kExitFailure;
+    if (const int status = session.Connect(PortUse::kRead); status != kExitOk) {
+        return status;
     }
     std::uint64_t value = 0;
     if (const HvxResult result = HvxGetSetting64(s->setting, &value); result != HVX_OK) {
         return Failed(result);
     }
-    std::printf("%" PRIu64 "\n", value);
+    PrintValue(invocation, *s, value);
     return kExitOk;
 }
 
@@ -168,20 +246,16 @@ int RunSet(Session& session, const Invocation& invocation) {
                               " wide; set writes settings of 1 to 4 bytes",
                           "set");
     }
-    const auto value = ParseNumber(args[2]);
-    if (!value) {
-        return UsageError("\"" + args[2] + "\" is not a number", "set");
+    const ParsedValue value =
+        ParseSettingValue(*HvxFindSetting(s->category, s->setting), args[2], invocation.Has("raw"));
+    if (!value.error.empty()) {
+        return UsageError("setting " + Describe(*s) + ": " + value.error, "set");
     }
-    if (*value >> (8 * s->size) != 0) {
-        return UsageError("value " + args[2] + " is too wide for setting " + Describe(*s) + " of " +
-                              ByteCount(s->size),
-                          "set");
-    }
-    if (!session.ChoosePort() || !session.OpenPort()) {
-        return kExitFailure;
+    if (const int status = session.Connect(PortUse::kWrite); status != kExitOk) {
+        return status;
     }
     // The engine takes the value's bits as a signed 32-bit number.
-    const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
+    const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(value.raw));
     const HvxResult written = HvxSetSetting(s->category, s->setting, bits);
     if (RestartsModule(*s)) {
         // "Reboot" is sent without waiting for a reply.
@@ -194,6 +268,6 @@ int RunSet(Session& session, const Invocation& invocation) {
     if (const HvxResult result = HvxGetSetting(s->category, s->setting, &readBack); result != HVX_OK) {
         return Failed(result);
     }
-    std::printf("%" PRIu32 "\n", readBack);
+    PrintValue(invocation, *s, readBack);
     return kExitOk;
 }

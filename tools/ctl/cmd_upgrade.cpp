@@ -220,9 +220,9 @@ int RunUpgrade(Session& session, const Invocation& invocation) {
     std::fflush(stdout);
 
     GuardUpgrade(true);
-    if (!session.ChoosePort() || !session.OpenPort()) {
+    if (const int status = session.Connect(PortUse::kWrite); status != kExitOk) {
         GuardUpgrade(false);
-        return kExitFailure;
+        return status;
     }
     CtlApp& app = session.App();
     ConsoleView view(session.PortText(), file);

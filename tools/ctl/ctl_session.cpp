@@ -7,13 +7,16 @@
 
 #include "display/connection_text.h"
 #include "panels/panel_flows.h"
+#include "serial/port_path.h"
 #include "tools/ctl/ctl_args.h"
+#include "tools/ctl/ctl_errors.h"
 #include "tools/ctl/ctl_port.h"
 #include "tools/ctl/ctl_signals.h"
 #include "tools/ctl/ctl_text.h"
 #include "tools/ctl/ctl_view.h"
 
-Session::Session(std::optional<std::wstring> portOption) : m_portOption(std::move(portOption)) {}
+Session::Session(std::optional<std::wstring> portOption, std::string command)
+    : m_portOption(std::move(portOption)), m_command(std::move(command)) {}
 
 bool CtlApp::SendAllowed() {
     const int interruptions = Interruptions();
@@ -30,20 +33,26 @@ bool CtlApp::SendAllowed() {
     std::exit(kExitFailure);
 }
 
-bool Session::ChoosePort() {
+int Session::ChoosePort(PortUse use) {
     std::wstring stored;
     if (!m_portOption) {
         stored = StoredComPort();
-        if (stored.empty()) {
+        if (stored.empty() && use == PortUse::kRead) {
             m_app.EnumerateComPorts();
         }
     }
     m_portText = ChoosePortText(m_portOption, stored, m_app.m_portNames);
-    if (m_portText.empty()) {
-        PrintError("no serial port found and no stored \"ComPort\"; name one with --port");
-        return false;
+    if (!m_portText.empty()) {
+        return kExitOk;
     }
-    return true;
+    if (use == PortUse::kWrite) {
+        PrintError(m_command +
+                   " changes the module, so it needs its port named: give --port PORT, set "
+                   "HVX5170_PORT or choose the port in hvx5170util (\"hvx5170ctl ports\" lists them)");
+        return kExitUsage;
+    }
+    PrintError("no serial port found and no stored \"ComPort\"; name one with --port");
+    return kExitFailure;
 }
 
 bool Session::OpenPort() {
@@ -54,11 +63,29 @@ bool Session::OpenPort() {
     }
     PrintStatusLine(OpenPortResultText(result));
     PrintHeldBackStatus();
-    if (m_app.m_openErrno != 0) {
-        PrintError(ToUtf8(name) + ": " + m_app.OpenFailureReason());
-    }
+    PrintOpenFailure(m_portText, m_app);
     m_app.CloseComPort();
     return false;
+}
+
+int Session::Connect(PortUse use) {
+    if (const int status = ChoosePort(use); status != kExitOk) {
+        return status;
+    }
+    return OpenPort() ? kExitOk : kExitFailure;
+}
+
+void PrintOpenFailure(const std::wstring& portText, const Hvx5170UtilAppCore& app) {
+    const std::string reason = app.OpenFailureReason();
+    if (app.m_openErrno == 0) {
+        return;
+    }
+    if (reason != std::strerror(app.m_openErrno)) {
+        // A transport's own reason (a network port's, say) as it gives it.
+        PrintError(ToUtf8(PortNameToOpen(portText)) + ": " + reason);
+        return;
+    }
+    PrintError(OpenFailureText(ComPortPath(PortNameToOpen(portText)), app.m_openErrno));
 }
 
 void PrintError(std::string_view message) {

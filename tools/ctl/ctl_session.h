@@ -22,28 +22,43 @@ public:
     bool m_upgradeAborted = false;
 };
 
+// A command that changes the module (set, store, upgrade) needs a port named
+// on purpose, never the first one found.
+enum class PortUse { kRead, kWrite };
+
 class Session {
 public:
-    explicit Session(std::optional<std::wstring> portOption);
+    // portOption: --port, else HVX5170_PORT; none when neither names one.
+    Session(std::optional<std::wstring> portOption, std::string command);
 
     CtlApp& App() { return m_app; }
 
-    // Picks the port text (--port, stored "ComPort", first discovered port);
-    // false, with the reason on stderr, when there is none.
-    bool ChoosePort();
+    // Picks the port text (--port or HVX5170_PORT, the stored "ComPort", for
+    // reading the first port discovered); kExitOk, or the exit status with
+    // the reason on stderr.
+    int ChoosePort(PortUse use);
     const std::wstring& PortText() const { return m_portText; }
 
     // Opens the chosen port as the port box does; on failure its status text
-    // (and the system's reason) goes to stderr and the result is false.
+    // and what to do go to stderr and the result is false.
     bool OpenPort();
+
+    // ChoosePort, then OpenPort: kExitOk or the exit status.
+    int Connect(PortUse use);
 
 private:
     CtlApp m_app;
     std::optional<std::wstring> m_portOption;
+    std::string m_command;
     std::wstring m_portText;
 };
 
+// Why the port text did not open (the app's reason and errno) and what to do,
+// on stderr.
+void PrintOpenFailure(const std::wstring& portText, const Hvx5170UtilAppCore& app);
+
 // "hvx5170ctl: <message>" and a pointer to --help on stderr; returns kExitUsage.
 int UsageError(std::string_view message, std::string_view command = {});
-// "hvx5170ctl: <message>" on stderr.
+// "hvx5170ctl: <message>" on stderr; a message of several lines keeps the
+// prefix on its first.
 void PrintError(std::string_view message);

@@ -22,6 +22,9 @@ use them on trusted networks or through an SSH tunnel (ssh -L). Without
 --port the port named by HVX5170_PORT is used, else the port last chosen in
 hvx5170util ("ComPort" of its settings), else the first serial port found
 (see "ports"). --port is not remembered.
+Commands that change the module (set, store, upgrade) never take the first
+port found: they need --port, HVX5170_PORT or a stored port, else they exit
+with status 2.
 )",
 
     R"(Numbers are decimal (144) or hexadecimal with "0x" (0x90).
@@ -34,8 +37,9 @@ stderr, one per line.
     R"(0  success
 1  the line or the module reported a failure (the result code is named on
    stderr, e.g. "HVX_E_TIME_OUT"), or no usable module answered
-2  a usage error, an unknown setting or a value too wide for its setting;
-   nothing was sent
+2  a usage error, an unknown setting, a value that does not suit its
+   setting, or no port named for a command that changes the module; nothing
+   was sent
 )",
 
     R"(HVX5170_PORT  the port to use when --port is not given
@@ -64,45 +68,70 @@ const std::vector<OptionSpec> kCommandOptions{
     {"count", 0, "N", "stop after N readings (default: until Ctrl-C)"},
     {"csv", 0, "", "a header line, then comma-separated rows of plain numbers"},
     {"live", 0, "", "on a terminal, one block redrawn in place with bars and peaks"},
+    {"json", 0, "", "JSON: stable field names, numbers as numbers, null for no value"},
+    {"raw", 0, "", "a value as the unsigned number of its bits, whatever its type"},
 };
 
 const std::vector<CommandSpec> kCommands{
-    {"ports", "", "list the serial ports found", "hvx5170ctl ports", {},
-     R"(Lists the serial ports found, one name per line (under /dev/): USB adapters (ttyUSB*,
-ttyACM*) first, then the others, each in natural order. Without --port the
-tool uses the first of them when hvx5170util has no port stored.
+    {"ports", "", "list the serial ports found, with what the system knows of them",
+     "hvx5170ctl ports", {"json"},
+     R"(Lists the serial ports found, one per line, tab-separated: the name that --port
+takes (under /dev/), the driver, the USB vendor:product, the manufacturer, the
+product, the serial number and the stable /dev/serial/by-id/ alias, "-" for
+what the system does not say. USB adapters (ttyUSB*, ttyACM*) come first, then
+the others, each in natural order. Without --port the tool reads from the
+first of them when no port is named otherwise.
+
+--json prints one array of objects with the fields name, path, driver,
+usb_vendor_id, usb_product_id, manufacturer, product, serial_number and by_id
+(null for what the system does not say).
 
 Example:
   $ hvx5170ctl ports
-  ttyUSB0
-  ttyS0
+  ttyUSB0	ftdi_sio	0403:6001	FTDI	FT232R USB UART	A50285BI	/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0
+  ttyS0	serial8250	-	-	-	-	-
 )"},
 
     {"catalogue", "", "list every setting: category, setting, size, factor, name",
-     "hvx5170ctl catalogue | grep -i lnb", {},
-     R"(Prints the module's settings catalogue, one setting per line, tab-separated:
-category (0x%02X), setting, size in bytes, factor, name. The factor is what
-a value is divided by for display (10 for values in tenths). Opens no port.
+     "hvx5170ctl catalogue | grep -i lnb", {"json"},
+     R"(Prints the module's settings catalogue: a header line, then one setting per
+line, tab-separated: category (0x%02X), setting, size in bytes, factor, name.
+The factor is what a value is divided by for display (10 for values in
+tenths). Opens no port.
+
+--json prints one array of objects with the fields category, setting, size,
+type (the catalogue's type code: 2 levels in tenths, 5 IPv4 addresses, ...),
+factor and name.
 
 Example:
   $ hvx5170ctl catalogue | grep "LNB voltage"
   0x90	10	1	1	LNB voltage
 )"},
 
-    {"get", "CAT SET", "read a setting of 1 to 4 bytes", "hvx5170ctl get 0x01 5", {},
+    {"get", "CAT SET", "read a setting of 1 to 4 bytes", "hvx5170ctl get 0x01 5", {"json", "raw"},
      R"(Reads setting SET of category CAT (a setting of 1 to 4 bytes) and prints its
-value as an unsigned decimal number. See "catalogue" for the settings; read
-the 8-byte statistics of category 0x92 with get64.
+value as its catalogue type reads: levels in tenths as signed decimals with
+the factor applied (-49.0), IPv4 addresses dotted (192.168.1.20), everything
+else as an unsigned decimal number. --raw prints the unsigned number of the
+value's bits instead. See "catalogue" for the settings; read the 8-byte
+statistics of category 0x92 with get64.
+
+--json prints one object with the fields category, setting, name, type,
+factor, raw (the unsigned number) and value (the value as above: a number,
+or a text for an IPv4 address).
 
 Example: the module type
   $ hvx5170ctl get 0x01 5
   5170
 )"},
 
-    {"get64", "SET", "read a receiver statistic (category 0x92)", "hvx5170ctl get64 11", {},
+    {"get64", "SET", "read a receiver statistic (category 0x92)", "hvx5170ctl get64 11",
+     {"json", "raw"},
      R"(Reads setting SET of category 0x92 "Receiver statistics" (1 to 8 bytes) and
-prints its value as an unsigned decimal number. The bit-error ratios (settings
-7 to 12) are fractions of 2^64.
+prints its value as get does: the levels (settings 1 to 6) as signed decimals
+in dB (dBmV for the power level), the rest as unsigned decimal numbers. The
+bit-error ratios (settings 7 to 12) are fractions of 2^64. --raw and --json
+as for get.
 
 Example: BER post-LDPC
   $ hvx5170ctl get64 11
@@ -110,9 +139,13 @@ Example: BER post-LDPC
 )"},
 
     {"set", "CAT SET VALUE", "write a setting and print what the module reads back",
-     "hvx5170ctl set 0x90 10 2", {},
+     "hvx5170ctl set 0x90 10 2", {"raw"},
      R"(Writes VALUE to setting SET of category CAT (a setting of 1 to 4 bytes), reads
-it back and prints the read-back value. A value too wide for the setting is
+it back and prints the read-back value. VALUE is written as get prints it: a
+signed decimal with at most the factor's decimals for a level in tenths
+(-49.0), a dotted address for an IPv4 setting (192.168.1.20), else a number
+(decimal, or hexadecimal with "0x"); with --raw, the unsigned number of the
+value's bits for any setting. A value that does not fit the setting is
 refused with exit status 2 before anything is sent. After writing "Reboot"
 (0x03, 5) or "Mode" (0x85, 1) the module restarts: nothing is read back and
 nothing is printed.
@@ -123,14 +156,15 @@ Examples: LNB voltage 18 V, then the frequency
   $ hvx5170ctl set 0x90 3 1550000
   1550000
 Settings changed this way are lost at the module's next start unless they are
-stored with "hvx5170ctl store".
+stored with "hvx5170ctl store". set needs its port named: --port,
+HVX5170_PORT or the port stored by hvx5170util.
 )"},
 
     {"show", "[PANEL...]", "check the connection and show the panels as the dialog does",
-     "hvx5170ctl show status", {},
+     "hvx5170ctl show status", {"json"},
      R"(Opens the port and checks the connection as the dialog program does (module
-type, then its mode; the status texts go to stderr), reads every panel the
-mode allows, and prints:
+type, then its mode; the status texts go to stderr), reads the panels asked
+for that the mode allows, and prints:
   Mode: <Normal operation | Firmware upgrade | empty>
 then, for each PANEL asked for, its caption and one line per field in the
 dialog's order: the label, a blank and the text exactly as the dialog shows
@@ -138,9 +172,17 @@ it (the label alone when the field is empty).
 
 PANEL is one of device, config, settings, status, statistics, satellite; the
 default is all of them, always in this order. A module in firmware-upgrade
-mode shows device and config only; none is shown without a usable module.
-A panel whose read fails names the result code on stderr, the next panel
+mode shows device and config only. Without a usable module nothing is
+printed on stdout, the reason goes to stderr and the exit status is 1. A
+panel whose read fails names the result code on stderr, the next panel
 follows, and the exit status is 1.
+
+--json prints one object: port, mode (null when empty) and panels, an object
+with one member per panel shown (device, config, ...), each with caption,
+category and fields; a field has setting, label, text (as the dialog shows
+it), value (the number the text holds, else null) and unit ("dB", "dBmV",
+"GHz", "deg", "M", "%" or null). Empty texts and the markers "-" and "N/A"
+are null.
 
 Example:
   $ hvx5170ctl show status
@@ -153,7 +195,8 @@ Example:
     {"store", "", "store all settings in the module's flash memory", "hvx5170ctl store", {},
      R"(Stores all settings in the module's flash memory ("Store in FLASH"), so that
 they survive a restart, and prints "Settings stored in FLASH memory" and the
-number of writes to flash memory so far.
+number of writes to flash memory so far. store needs its port named, as set
+does.
 
 Example:
   $ hvx5170ctl store
@@ -171,6 +214,7 @@ check the connection again.
 HVX-5130 and HVX-5150 (no firmware-upgrade mode): the upload in normal
 operation; where the module restarts afterwards the tool waits 10 s, opens
 the port again and prints "Firmware version: " and the new version.
+upgrade needs its port named, as set does.
 
 Progress goes to stderr: on a terminal one updating line with phase,
 percentage, bytes sent and rate; otherwise the dialog's progress texts, one
@@ -185,7 +229,8 @@ Example:
 )"},
 
     {"monitor", "", "print lock, signal figures and bit-error ratios repeatedly",
-     "hvx5170ctl monitor --csv > reception.csv", {"interval", "count", "csv", "live"},
+     "hvx5170ctl monitor --csv > reception.csv",
+     {"interval", "count", "csv", "live", "json"},
      R"(Reads the receiver status and statistics every MS milliseconds (default 1000)
 until interrupted with Ctrl-C, or N times. An interval shorter than a reading
 takes (--interval 0) reads back to back, as fast as the line allows. It reads
@@ -210,6 +255,10 @@ When the line hangs up (an adapter unplugged), every form says "line lost" on
 stderr once, opens the port again every 0.5 s, says "line back" and goes on
 reading; no reading is taken meanwhile. The exit status, with or without
 --count and after Ctrl-C, is 0 only when every reading succeeded, else 1.
+
+--json prints one JSON object per reading and line, with the CSV's column
+names as fields: numbers as numbers, lock true or false, time and error as
+texts, null for the empty fields.
 
 Examples:
   $ hvx5170ctl monitor --count 3

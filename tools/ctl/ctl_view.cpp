@@ -4,42 +4,16 @@
 #include <cstdlib>
 #include <thread>
 
-#include "panels/panel_layout.h"
 #include "tools/ctl/ctl_args.h"
+#include "tools/ctl/ctl_errors.h"
 #include "tools/ctl/ctl_text.h"
 
 ConsoleView::ConsoleView(std::wstring portText, std::string firmwareFile)
     : m_portText(std::move(portText)), m_firmwareFile(std::move(firmwareFile)),
       m_statusSink(PrintStatusLine) {}
 
-namespace {
-
-// The panel a field belongs to, by its place in PanelLayouts(); -1 for none.
-int PanelOfControl(int control) {
-    static const std::map<int, int> panels = [] {
-        std::map<int, int> map;
-        int index = 0;
-        for (const PanelLayout& layout : PanelLayouts()) {
-            for (const PanelField& field : layout.fields) {
-                map[field.control] = index;
-            }
-            ++index;
-        }
-        return map;
-    }();
-    const auto it = panels.find(control);
-    return it == panels.end() ? -1 : it->second;
-}
-
-}  // namespace
-
 void ConsoleView::SetValueText(int control, const std::wstring& text) {
     m_texts[control] = text;
-    // Every panel read begins by emptying its fields, so a failure belongs to
-    // the panel written last.
-    if (const int panel = PanelOfControl(control); panel >= 0) {
-        m_currentPanel = panel;
-    }
     if (control == kStatusField && m_statusSink) {
         m_statusSink(text);
     }
@@ -57,10 +31,6 @@ std::int64_t ConsoleView::ReadNumber(int control) {
 std::wstring ConsoleView::FieldText(int control) { return Text(control); }
 
 void ConsoleView::ShowHandlerError(HvxResult code) {
-    if (m_currentPanel >= 0 && static_cast<std::size_t>(m_currentPanel) < m_reportedPanels.size() &&
-        !m_reportedPanels[static_cast<std::size_t>(m_currentPanel)]) {
-        return;
-    }
     ++m_errorCount;
     m_lastError = code;
     PrintHandlerError(code);
@@ -103,7 +73,7 @@ void PrintStatusLine(const std::wstring& text) {
 }
 
 void PrintHandlerError(HvxResult code) {
-    std::fprintf(stderr, "HvxHandler error code: %s\n", HvxResultName(code));
+    std::fprintf(stderr, "hvx5170ctl: %s\n", FailureAdvice(code).c_str());
     std::fflush(stderr);
 }
 

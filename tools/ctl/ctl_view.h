@@ -36,11 +36,6 @@ public:
 
     void SetStatusSink(StatusSink sink) { m_statusSink = std::move(sink); }
 
-    // Only the panels marked here (by their place in PanelLayouts()) report
-    // the failures of their reads; a refresh reads every panel, but show may
-    // have been asked for some of them only. All panels report by default.
-    void SetReportedPanels(std::vector<bool> reported) { m_reportedPanels = std::move(reported); }
-
     // The last text each control was given; empty when it was given none.
     std::wstring Text(int control) const;
     // Clears the texts; the error count stays.
@@ -54,8 +49,6 @@ private:
     std::string m_firmwareFile;
     std::map<int, std::wstring> m_texts;
     StatusSink m_statusSink;
-    int m_currentPanel = -1;           // the panel whose field was written last
-    std::vector<bool> m_reportedPanels;
     int m_errorCount = 0;
     std::optional<HvxResult> m_lastError;
 };
@@ -67,7 +60,8 @@ void PrintStatusLine(const std::wstring& text);
 void HoldBackConnectionTexts(bool holdBack);
 // Writes the status text held back last, if any: the connection failed.
 void PrintHeldBackStatus();
-// The error box as one line on stderr: "HvxHandler error code: HVX_E_TIME_OUT".
+// The error box as one line on stderr, saying what failed and naming the code:
+// "hvx5170ctl: the module refused the request (HVX_E_ERROR_REPLY)".
 void PrintHandlerError(HvxResult code);
 
 // The module's reboot waits, as the program has them; tests may shorten every

@@ -91,6 +91,6 @@ int main(int argc, char** argv) {
     }
     HoldBackConnectionTexts(invocation.quiet);
     InstallSignalHandlers();
-    Session session(std::move(port));
+    Session session(std::move(port), invocation.command);
     return run(session, invocation);
 }

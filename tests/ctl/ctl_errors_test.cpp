@@ -1,0 +1,130 @@
+// Failures that say what to do: no permission, a busy port, no such port, and
+// commands that change the module without a port named for them.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tests/ctl/ctl_fixture.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// A pseudo-terminal whose far end stays open and silent.
+class SilentLine {
+public:
+    SilentLine() {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0) {
+            m_slave = ptsname(m_master);
+        }
+    }
+    ~SilentLine() {
+        if (m_master >= 0) close(m_master);
+    }
+    SilentLine(const SilentLine&) = delete;
+    SilentLine& operator=(const SilentLine&) = delete;
+    const std::string& Slave() const { return m_slave; }
+
+private:
+    int m_master = -1;
+    std::string m_slave;
+};
+
+TEST_F(CtlTest, NoPermissionNamesTheDialoutGroupAndTheUsermodLine) {
+    SilentLine line;
+    ASSERT_FALSE(line.Slave().empty());
+    ASSERT_EQ(chmod(line.Slave().c_str(), 0), 0);
+    std::vector<std::string> argv = CtlCommand({"--port", line.Slave(), "get", "1", "5"});
+    if (geteuid() == 0) {
+        // Root passes every permission check: run the tool without the capabilities that do it.
+        argv.insert(argv.begin(), {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"});
+    }
+    ChildProcess process(argv, CtlEnvironment(ConfigHome()));
+    const ProcessResult r = process.Finish();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(line.Slave() + ": Permission denied (EACCES)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("group dialout"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\n  sudo usermod -aG dialout "), std::string::npos) << r.err;
+}
+
+TEST_F(CtlTest, BusyPortNamesTheProcessHoldingIt) {
+    Simulator sim(Dir());
+    // A second hvx5170ctl holds the port between two readings a minute apart.
+    ChildProcess holder(CtlCommand({"--port", sim.Link(), "monitor", "--interval", "60000"}),
+                        CtlEnvironment(ConfigHome()));
+    ASSERT_FALSE(holder.ReadLine().empty());
+
+    const ProcessResult r = Ctl(sim, {"get", "1", "5"});
+    holder.Signal(SIGINT);
+    holder.Finish();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("(EAGAIN)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The port is in use by process "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" (hvx5170ctl); close it first."), std::string::npos) << r.err;
+}
+
+TEST_F(CtlTest, NoSuchPortSuggestsThePortList) {
+    struct Case {
+        const char* name;
+        Args args;
+    };
+    const Case cases[] = {
+        {"get", {"--port", (Dir() / "missing").string(), "get", "1", "5"}},
+        {"show", {"--port", (Dir() / "missing").string(), "show"}},
+        {"device name under /dev", {"--port", "ttyHVXMISSING9", "show"}},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = CtlWithoutPort(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_NE(r.err.find("No such file or directory (ENOENT)"), std::string::npos) << c.name << r.err;
+        EXPECT_NE(r.err.find("\"hvx5170ctl ports\" lists the serial ports found"), std::string::npos)
+            << c.name << "\n" << r.err;
+    }
+}
+
+// Without --port, HVX5170_PORT or a stored port, a command that changes the
+// module never writes to whatever port happens to be found first.
+TEST_F(CtlTest, CommandsThatChangeTheModuleNeedTheirPortNamed) {
+    std::ofstream(Dir() / "image.hvx") << "firmware";
+    struct Case {
+        const char* name;
+        Args args;
+    };
+    const Case cases[] = {
+        {"set", {"set", "0x90", "10", "1"}},
+        {"store", {"store"}},
+        {"upgrade", {"upgrade", (Dir() / "image.hvx").string()}},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = CtlWithoutPort(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(std::string(c.name) + " changes the module, so it needs its port named"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("--port PORT"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("HVX5170_PORT"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.name;
+    }
+}
+
+// The stored port and HVX5170_PORT name a port on purpose: set writes there.
+TEST_F(CtlTest, SetWritesToAStoredOrEnvironmentPort) {
+    Simulator sim(Dir());
+    const ProcessResult fromEnvironment =
+        RunCtl({"set", "0x90", "10", "1"}, ConfigHome(), {{"HVX5170_PORT", sim.Link()}});
+    EXPECT_EQ(fromEnvironment.exitCode, 0) << fromEnvironment.err;
+    EXPECT_EQ(fromEnvironment.out, "1\n");
+
+    const auto profile = ConfigHome() / "Quarnex" / "hvx5170util.conf";
+    std::filesystem::create_directories(profile.parent_path());
+    std::ofstream(profile) << "[Hvx5170Util]\nComPort=" << sim.Link() << "\n";
+    const ProcessResult stored = CtlWithoutPort({"set", "0x90", "10", "3"});
+    EXPECT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_EQ(stored.out, "3\n");
+}
+
+}  // namespace
