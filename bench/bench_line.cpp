@@ -87,3 +87,16 @@ std::uint64_t CharactersInSimLog(const std::string& path) {
     }
     return characters;
 }
+
+std::vector<std::string> RequestsInSimLog(const std::string& path) {
+    std::ifstream log(path);
+    std::vector<std::string> requests;
+    for (std::string line; std::getline(log, line);) {
+        const auto arrow = line.find(" > ");
+        const auto open = line.find('|');
+        const auto close = line.rfind('|');
+        if (arrow == std::string::npos || open == std::string::npos || close <= open) continue;
+        requests.push_back(line.substr(open + 1, close - open - 1));
+    }
+    return requests;
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "protocol/hvx_handler.h"
 
@@ -37,3 +38,7 @@ void RegisterCountingTransport(void* core, LineCount* count);
 
 // Characters of all requests and replies in an hvx5170-sim --log file.
 std::uint64_t CharactersInSimLog(const std::string& path);
+
+// The requests in an hvx5170-sim --log file, as its text column shows them
+// (".600105r62."), in order.
+std::vector<std::string> RequestsInSimLog(const std::string& path);

@@ -35,10 +35,15 @@ void StorePort(const std::string& configHome, const std::string& port) {
     settings << "[Hvx5170Util]\nComPort=" << port << "\n";
 }
 
-}  // namespace
+// One run of hvx5170ctl show with the panels given, on a paced simulator of
+// its own: the process's end and the simulator's log.
+struct ShowRun {
+    ChildEnd end;
+    double wireSeconds = 0;
+    std::vector<std::string> requests;
+};
 
-Figures MeasureCtlShow(const BenchPrograms& programs) {
-    if (programs.ctl.empty()) return {};
+ShowRun RunShow(const BenchPrograms& programs, const std::vector<std::string>& panels) {
     ScratchDir scratch;
     const std::string log = scratch.Path() + "/sim.log";
     std::vector<std::string> simArgs = kPacedSim;
@@ -46,13 +51,39 @@ Figures MeasureCtlShow(const BenchPrograms& programs) {
     SimProcess sim(programs.sim, simArgs);
     if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
 
+    std::vector<std::string> args = {"--port", sim.Path(), "show"};
+    args.insert(args.end(), panels.begin(), panels.end());
     const auto started = BenchClock::now();
-    const pid_t pid = SpawnProgram(programs.ctl, {"--port", sim.Path(), "show"},
-                                   {"XDG_CONFIG_HOME=" + scratch.Path()}, -1, -1);
-    const ChildEnd end = WaitChild(pid, started);
-    if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0)
+    const pid_t pid = SpawnProgram(programs.ctl, args, {"XDG_CONFIG_HOME=" + scratch.Path()}, -1, -1);
+    ShowRun run;
+    run.end = WaitChild(pid, started);
+    if (!WIFEXITED(run.end.status) || WEXITSTATUS(run.end.status) != 0)
         throw std::runtime_error("hvx5170ctl show failed");
-    const double wireSeconds = static_cast<double>(CharactersInSimLog(log)) * kCharSeconds;
+    run.wireSeconds = static_cast<double>(CharactersInSimLog(log)) * kCharSeconds;
+    run.requests = RequestsInSimLog(log);
+    return run;
+}
+
+// Requests of show status beyond the check's type and mode reads and the
+// status panel's own reads of category 0x91.
+double ReadsBeyondStatus(const std::vector<std::string>& requests) {
+    double beyond = 0;
+    for (const std::string& request : requests) {
+        const bool own = request.rfind(".600105r", 0) == 0 || request.rfind(".608501r", 0) == 0 ||
+                         request.rfind(".6091", 0) == 0;
+        if (!own) ++beyond;
+    }
+    return beyond;
+}
+
+}  // namespace
+
+Figures MeasureCtlShow(const BenchPrograms& programs) {
+    if (programs.ctl.empty()) return {};
+    const ShowRun show = RunShow(programs, {});
+    const ChildEnd& end = show.end;
+    const double wireSeconds = show.wireSeconds;
+    const ShowRun status = RunShow(programs, {"status"});
 
     // The same program doing no more than starting and printing its help.
     const auto helpStarted = BenchClock::now();
@@ -64,6 +95,13 @@ Figures MeasureCtlShow(const BenchPrograms& programs) {
         {"show.wire", wireSeconds * 1e3},
         {"show.ratio", end.wallSeconds / wireSeconds},
         {"rss.ctl", static_cast<double>(end.maxRssKiB) / 1024.0},
+        {"status.time", status.end.wallSeconds * 1e3},
+        {"status.wire", status.wireSeconds * 1e3},
+        {"status.ratio", status.end.wallSeconds / status.wireSeconds},
+        {"status.share", status.end.wallSeconds / end.wallSeconds},
+        {"status.requests", static_cast<double>(status.requests.size())},
+        {"status.beyond", ReadsBeyondStatus(status.requests)},
+        {"show.requests", static_cast<double>(show.requests.size())},
     };
 }
 
