@@ -93,11 +93,15 @@ TEST_F(CtlTest, CommandsThatChangeTheModuleNeedTheirPortNamed) {
     struct Case {
         const char* name;
         Args args;
+        const char* out;   // upgrade describes its file before it looks for the port
     };
+    const std::string image = (Dir() / "image.hvx").string();
+    const std::string described =
+        image + ": 8 bytes, SHA-256 c3bf47ea1f4a4a605470313cacb3a44f4a461f68c6faeab07e737610cb5ac835\n";
     const Case cases[] = {
-        {"set", {"set", "0x90", "10", "1"}},
-        {"store", {"store"}},
-        {"upgrade", {"upgrade", (Dir() / "image.hvx").string()}},
+        {"set", {"set", "0x90", "10", "1"}, ""},
+        {"store", {"store"}, ""},
+        {"upgrade", {"upgrade", image}, described.c_str()},
     };
     for (const Case& c : cases) {
         const ProcessResult r = CtlWithoutPort(c.args);
@@ -107,7 +111,7 @@ TEST_F(CtlTest, CommandsThatChangeTheModuleNeedTheirPortNamed) {
             << r.err;
         EXPECT_NE(r.err.find("--port PORT"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("HVX5170_PORT"), std::string::npos) << r.err;
-        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
     }
 }
 
