@@ -115,7 +115,7 @@ Figures MeasureFleet(const BenchPrograms& programs) {
         std::ifstream in(firmware, std::ios::binary);
         static std::ifstream* source = nullptr;
         source = &in;
-        const auto read = [](void*, std::uint8_t* buffer, std::uint32_t n) {
+        const auto read = [](void*, std::uint8_t* buffer, std::uint32_t n) -> HvxResult {
             return source->read(reinterpret_cast<char*>(buffer), n) ? HVX_OK : HVX_E_UPG_FILE_ERROR;
         };
         if (HvxUpgradeFirmware(256 * 1024, 1, read, [](void*, std::uint32_t, std::int32_t) {}) != HVX_OK)
