@@ -111,16 +111,16 @@ QStringList ParserArguments(const std::vector<std::string>& argv, StandIns& stan
     return list;
 }
 
-QCommandLineOption ParserOption(const OptionSpec& spec) {
+QCommandLineOption ParserOption(const OptionSpec& word) {
     QStringList names;
-    if (spec.shortName != 0) {
-        names << QString(QChar::fromLatin1(spec.shortName));
+    if (word.shortName != 0) {
+        names << QString(QChar::fromLatin1(word.shortName));
     }
-    names << QString::fromLatin1(spec.name.data(), static_cast<qsizetype>(spec.name.size()));
+    names << QString::fromLatin1(word.name.data(), static_cast<qsizetype>(word.name.size()));
     QCommandLineOption option(names);
-    if (!spec.valueName.empty()) {
-        option.setValueName(QString::fromLatin1(spec.valueName.data(),
-                                                static_cast<qsizetype>(spec.valueName.size())));
+    if (!word.valueName.empty()) {
+        option.setValueName(QString::fromLatin1(word.valueName.data(),
+                                                static_cast<qsizetype>(word.valueName.size())));
     }
     return option;
 }
@@ -182,8 +182,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     for (const auto* options : {&GlobalOptions(), &CommandOptions()}) {
-        for (const OptionSpec& spec : *options) {
-            parser.addOption(ParserOption(spec));
+        for (const OptionSpec& word : *options) {
+            parser.addOption(ParserOption(word));
         }
     }
     if (!parser.parse(ParserArguments(argv, standIns))) {
@@ -229,8 +229,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& argv) {
             return parsed;
         }
         std::vector<std::string>& values = line.options[name];
-        const OptionSpec* spec = FindOption(name);
-        if (spec != nullptr && !spec->valueName.empty()) {
+        const OptionSpec* word = FindOption(name);
+        if (word != nullptr && !word->valueName.empty()) {
             for (const QString& value : parser.values(QString::fromStdString(name))) {
                 values.push_back(standIns.Restore(value));
             }
