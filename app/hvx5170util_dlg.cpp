@@ -21,6 +21,7 @@
 
 #include "app/about_dlg.h"
 #include "app/hvx5170util_app.h"
+#include "app/port_tooltip.h"
 #include "app/signal_monitor_window.h"
 #include "controls/icon_resources.h"
 #include "app/template_window.h"
@@ -33,6 +34,7 @@
 #include "panels/panel_flows.h"
 #include "panels/upgrade_panel.h"
 #include "resources/dialog_templates.h"
+#include "serial/port_info.h"
 
 namespace {
 
@@ -179,6 +181,10 @@ void Hvx5170UtilDlg::BindControls()
 
     connect(m_portBox->lineEdit(), &QLineEdit::textEdited, this, &Hvx5170UtilDlg::OnPortEditChange);
     connect(m_portBox, &QComboBox::activated, this, &Hvx5170UtilDlg::OnPortSelChange);
+    connect(m_portBox, &QxCombo::DropDownOpening, this, &Hvx5170UtilDlg::RefillPortList);
+    // The box is narrower than a /dev/serial/by-id path: the whole name is
+    // its tooltip.
+    connect(m_portBox, &QComboBox::editTextChanged, m_portBox, &QWidget::setToolTip);
 
     const std::array<std::pair<int, void (Hvx5170UtilDlg::*)()>, 20> handlers{{
         {kRefreshButton, &Hvx5170UtilDlg::OnRefreshClicked},
@@ -406,8 +412,14 @@ void Hvx5170UtilDlg::EndMonitorReading()
 void Hvx5170UtilDlg::OnStartupTimer()
 {
     m_startupTimer.stop();
-    for (const std::wstring& name : m_app.m_portNames)
-        m_portBox->AddString(ToQString(name));
+    std::map<QString, QString> tooltips;
+    for (const ComPortInfo& port : DescribeComPorts(m_app.m_sysfsRoot, m_app.m_serialByIdDir))
+        tooltips.emplace(QString::fromStdString(port.name), PortEntryTooltip(port));
+    for (const std::wstring& name : m_app.m_portNames) {
+        const int index = m_portBox->AddString(ToQString(name));
+        if (const auto tip = tooltips.find(ToQString(name)); tip != tooltips.end())
+            m_portBox->setItemData(index, tip->second, Qt::ToolTipRole);
+    }
 
     const QString stored = Profile().value(kProfileKey).toString();
     if (!stored.isEmpty())
@@ -422,6 +434,19 @@ void Hvx5170UtilDlg::OnStartupTimer()
         return;
     }
     RunExclusive([this] { OpenSelectedPort(false); });
+}
+
+// Adapters come and go while the program runs: the list is the system's of
+// the moment each time it drops down. Nothing is opened until one is chosen.
+void Hvx5170UtilDlg::RefillPortList()
+{
+    QStringList names;
+    QStringList tooltips;
+    for (const ComPortInfo& port : DescribeComPorts(m_app.m_sysfsRoot, m_app.m_serialByIdDir)) {
+        names << QString::fromStdString(port.name);
+        tooltips << PortEntryTooltip(port);
+    }
+    m_portBox->ReplaceEntries(names, tooltips);
 }
 
 void Hvx5170UtilDlg::OnRefreshClicked()

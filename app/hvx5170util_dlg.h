@@ -134,6 +134,7 @@ private:
     void OnPortEditChange();
     void OnPortTypingPaused();
     void OnPortSelChange(int index);
+    void RefillPortList();
     void OnReadDeviceProperties();
     void OnWriteI2cAddress();
     void OnReadConfiguration();

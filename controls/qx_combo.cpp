@@ -32,6 +32,27 @@ int QxCombo::AddString(const QString& name)
     return index;
 }
 
+void QxCombo::ReplaceEntries(const QStringList& names, const QStringList& tooltips)
+{
+    const QString shown = currentText();
+    clear();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const int index = AddString(names[i]);
+        if (i < tooltips.size() && !tooltips[i].isEmpty())
+            setItemData(index, tooltips[i], Qt::ToolTipRole);
+    }
+    // Filling an empty box makes its first entry current, and clear() empties
+    // the edit part: put back what was shown.
+    setCurrentIndex(-1);
+    setEditText(shown);
+}
+
+void QxCombo::showPopup()
+{
+    emit DropDownOpening();
+    QComboBox::showPopup();
+}
+
 void QxCombo::ApplyColours()
 {
     QPalette p = palette();

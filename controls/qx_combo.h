@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QString>
+#include <QStringList>
 
 class QxCombo : public QComboBox {
     Q_OBJECT
@@ -17,6 +18,15 @@ public:
     // Inserts the name at its place in the case-insensitive order, after equal
     // names; returns its index.
     int AddString(const QString& name);
+    // Replaces the list with these names (each with its tooltip, in the same
+    // order), keeping the text shown in the edit part.
+    void ReplaceEntries(const QStringList& names, const QStringList& tooltips);
+
+    void showPopup() override;
+
+signals:
+    // The list is about to drop down: the moment to fill it again.
+    void DropDownOpening();
 
 private:
     void ApplyColours();

@@ -62,6 +62,10 @@ public:
     bool m_firmwareSelected = false;
     std::wstring m_portName;
     std::vector<std::wstring> m_portNames;
+    // Where the port box looks each time its list drops down; tests point
+    // them at trees of their own.
+    std::string m_sysfsRoot = "/sys";
+    std::string m_serialByIdDir = "/dev/serial/by-id";
     int m_comHandle = -1;
     int m_openErrno = 0;                    // errno of the failing open step
     std::string m_openReason;               // a fuller reason than m_openErrno, when there is one

@@ -1,0 +1,36 @@
+#include "app/port_tooltip.h"
+
+#include <QStringList>
+
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// "FTDI FT232R USB UART (0403:6001)", from what of it the adapter reports.
+QString UsbLine(const ComPortInfo& port)
+{
+    QStringList words;
+    if (!port.manufacturer.empty())
+        words << Text(port.manufacturer);
+    if (!port.product.empty())
+        words << Text(port.product);
+    if (!port.usbVendorId.empty() || !port.usbProductId.empty())
+        words << QStringLiteral("(%1:%2)").arg(Text(port.usbVendorId), Text(port.usbProductId));
+    return words.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QString PortEntryTooltip(const ComPortInfo& port)
+{
+    QStringList lines{QStringLiteral("/dev/") + Text(port.name)};
+    if (!port.driver.empty())
+        lines << QStringLiteral("Driver: ") + Text(port.driver);
+    if (const QString usb = UsbLine(port); !usb.isEmpty())
+        lines << QStringLiteral("USB: ") + usb;
+    if (!port.serialNumber.empty())
+        lines << QStringLiteral("Serial number: ") + Text(port.serialNumber);
+    if (!port.byIdAlias.empty())
+        lines << Text(port.byIdAlias);
+    return lines.join(QLatin1Char('\n'));
+}
