@@ -1,5 +1,7 @@
 #include "display/connection_text.h"
 
+#include "tests/test_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +26,10 @@ INSTANTIATE_TEST_SUITE_P(Results, OpenPortResultTextTest,
                                          OpenCase{-3, L"Error: Can't write COM-port settings!"},
                                          OpenCase{-4, L"Error: Can't retrieve COM-port timing!"},
                                          OpenCase{-5, L"Error: Can't write COM-port timing!"},
-                                         OpenCase{-6, L"UNKNOWN"}, OpenCase{1, L"UNKNOWN"}));
+                                         OpenCase{-6, L"UNKNOWN"}, OpenCase{1, L"UNKNOWN"}),
+                         [](const testing::TestParamInfo<OpenCase>& info) {
+                             return "Result" + NumberName(info.param.result) + "_" + CaseName(info.param.text);
+                         });
 
 TEST(ConnectionTextTest, ModeFieldNamesOnlyTheTwoModes) {
     EXPECT_EQ(ModeFieldText(0), L"Normal operation");
@@ -56,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Codes, HandlerErrorTextTest,
                          testing::Values(ErrorCase{HVX_E_TIME_OUT, L"HVX_E_TIME_OUT"},
                                          ErrorCase{HVX_REPLY_IGNORED, L"HVX_REPLY_IGNORED"},
                                          ErrorCase{kHvxValueTooWide, L"UNKOWN"},
-                                         ErrorCase{-1, L"UNKOWN"}));
+                                         ErrorCase{-1, L"UNKOWN"}),
+                         [](const testing::TestParamInfo<ErrorCase>& info) {
+                             return "Code" + NumberName(info.param.code) + "_" + CaseName(info.param.name);
+                         });
 
 }  // namespace

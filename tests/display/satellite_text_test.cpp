@@ -1,5 +1,7 @@
 #include "display/satellite_text.h"
 
+#include "tests/test_names.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,7 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
                     StateCase{5, L"All valid", true, true, true},
                     StateCase{7, std::nullopt, true, true, false},
                     // The comparisons are signed: a negative state shows no identifier.
-                    StateCase{0xFFFFFFFFu, std::nullopt, false, false, false}));
+                    StateCase{0xFFFFFFFFu, std::nullopt, false, false, false}),
+    [](const testing::TestParamInfo<StateCase>& info) {
+        const auto& text = info.param.text;
+        return "State" + NumberName(static_cast<std::int32_t>(info.param.state)) + "_" +
+               (text ? CaseName(*text) : "NoText");
+    });
 
 struct CodeCase {
     const char* name;
@@ -106,6 +113,11 @@ INSTANTIATE_TEST_SUITE_P(Types, ModulationTypeTest,
                                          ModulationTypeCase{3, 0, L"16-QAM"},
                                          ModulationTypeCase{3, 1, L"N/A"},
                                          ModulationTypeCase{3, 2, L"N/A"},
-                                         ModulationTypeCase{4, 0, L"-"}));
+                                         ModulationTypeCase{4, 0, L"-"}),
+                         [](const testing::TestParamInfo<ModulationTypeCase>& info) {
+                             const std::string shown = CaseName(info.param.expected);
+                             return "Value" + std::to_string(info.param.value) + "System" +
+                                    std::to_string(info.param.system) + (shown.empty() ? "" : "_" + shown);
+                         });
 
 }  // namespace

@@ -33,6 +33,9 @@ TEST_P(TempStringLengthTest, KeepsAtMost1022Characters) {
 INSTANTIATE_TEST_SUITE_P(Lengths, TempStringLengthTest,
                          testing::Values(LengthCase{1020, 1021}, LengthCase{1021, 1022},
                                          LengthCase{1022, 1022}, LengthCase{1023, 1022},
-                                         LengthCase{5000, 1022}));
+                                         LengthCase{5000, 1022}),
+                         [](const testing::TestParamInfo<LengthCase>& info) {
+                             return "Length" + std::to_string(info.param.input);
+                         });
 
 }  // namespace

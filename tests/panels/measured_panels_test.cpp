@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -158,7 +159,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, PreLdpcMarkerTest,
                                          RatioFieldCase{9, 1059, L"1.00e+00"},
                                          RatioFieldCase{10, 1081, L"N/A"},
                                          RatioFieldCase{11, 1056, L"1.00e+00"},
-                                         RatioFieldCase{12, 1058, L"1.00e+00"}));
+                                         RatioFieldCase{12, 1058, L"1.00e+00"}),
+                         [](const testing::TestParamInfo<RatioFieldCase>& info) {
+                             return "Setting" + std::to_string(info.param.setting) + "_Field" +
+                                    std::to_string(info.param.field);
+                         });
 
 struct SatelliteCase {
     std::uint32_t state;
@@ -207,6 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
         SatelliteCase{5, Fields(L"All valid", L"1089", L"318",
                                 {L"11.75000 GHz", L"19.2 deg", L"East", L"linear - virt", L"20 %",
                                  L"DVB-S", L"16-QAM", L"27.5000 M", L"No conv. Coding"})},
-        SatelliteCase{7, Fields(L"", L"1089", L"318", kAllDashes)}));
+        SatelliteCase{7, Fields(L"", L"1089", L"318", kAllDashes)}),
+    [](const testing::TestParamInfo<SatelliteCase>& info) {
+        const std::string stateText = CaseName(info.param.shown.front());
+        return "State" + std::to_string(info.param.state) + (stateText.empty() ? "" : "_" + stateText);
+    });
 
 }  // namespace

@@ -29,6 +29,10 @@ void ExpectDependentFields(RecordingView& view, ModuleLine& line, const TunerCas
     EXPECT_EQ(view.buttonEnabled[1025], c.bandwidth);
 }
 
+std::string TunerModeName(const testing::TestParamInfo<TunerCase>& info) {
+    return "TunerMode" + std::to_string(info.param.tunerMode);
+}
+
 class TunerModeAfterReadTest : public testing::TestWithParam<TunerCase> {};
 
 TEST_P(TunerModeAfterReadTest, ShowsTheFieldInUse) {
@@ -45,7 +49,8 @@ TEST_P(TunerModeAfterReadTest, ShowsTheFieldInUse) {
 INSTANTIATE_TEST_SUITE_P(Modes, TunerModeAfterReadTest,
                          testing::Values(TunerCase{0, false, false}, TunerCase{1, false, true},
                                          TunerCase{2, true, false}, TunerCase{3, true, false},
-                                         TunerCase{4, false, false}));
+                                         TunerCase{4, false, false}),
+                         TunerModeName);
 
 class TunerModeAfterWriteTest : public testing::TestWithParam<TunerCase> {};
 
@@ -65,7 +70,8 @@ TEST_P(TunerModeAfterWriteTest, ShowsTheFieldInUse) {
 // Unlike a read, a written mode 4 brings up the symbol rate.
 INSTANTIATE_TEST_SUITE_P(Modes, TunerModeAfterWriteTest,
                          testing::Values(TunerCase{0, false, false}, TunerCase{1, false, true},
-                                         TunerCase{3, true, false}, TunerCase{4, true, false}));
+                                         TunerCase{3, true, false}, TunerCase{4, true, false}),
+                         TunerModeName);
 
 TEST(TunerModeWriteTest, FailedDependentReadLeavesPairsUnchanged) {
     HvxSimOptions options = SteadyModule();
@@ -91,6 +97,7 @@ TEST(ReceiverSettingsTest, FrequencyAbove2To31ShowsPositive) {
 }
 
 struct ModeCase {
+    const char* name;
     OperatingMode mode;
     std::uint32_t moduleMode;
     bool reads;
@@ -112,8 +119,9 @@ TEST_P(ReceiverSettingsModeTest, OnlyNormalOperationReadsAndEnables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ReceiverSettingsModeTest,
-                         testing::Values(ModeCase{MODE_NORMAL, 0, true},
-                                         ModeCase{MODE_FIRMWARE_UPGRADE, 1, false},
-                                         ModeCase{MODE_NO_DEVICE, 0, false}));
+                         testing::Values(ModeCase{"Normal", MODE_NORMAL, 0, true},
+                                         ModeCase{"FirmwareUpgrade", MODE_FIRMWARE_UPGRADE, 1, false},
+                                         ModeCase{"NoDevice", MODE_NO_DEVICE, 0, false}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 }  // namespace

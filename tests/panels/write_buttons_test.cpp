@@ -86,6 +86,7 @@ TEST(WriteButtonTest, UnknownButtonDoesNothing) {
 }
 
 struct I2cTextCase {
+    const char* name;
     std::wstring text;
     int sent;   // the value written, -1 when the text is refused
 };
@@ -108,11 +109,17 @@ TEST_P(I2cAddressTextTest, TakesOnlyZeroXAndUpToTwoDigits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, I2cAddressTextTest,
-                         testing::Values(I2cTextCase{L"0x3A", 0x3A}, I2cTextCase{L"0x3a", 0x3A},
-                                         I2cTextCase{L"0x3AB", 0x3A}, I2cTextCase{L"0x8", 0x08},
-                                         I2cTextCase{L"0x9Z", 0x09},
-                                         I2cTextCase{L"3A", -1}, I2cTextCase{L"0X3A", -1},
-                                         I2cTextCase{L" 0x3A", -1}, I2cTextCase{L"0x", -1},
-                                         I2cTextCase{L"0xG1", -1}, I2cTextCase{L"", -1}));
+                         testing::Values(I2cTextCase{"UpperCaseDigits", L"0x3A", 0x3A},
+                                         I2cTextCase{"LowerCaseDigits", L"0x3a", 0x3A},
+                                         I2cTextCase{"ThirdDigitIgnored", L"0x3AB", 0x3A},
+                                         I2cTextCase{"OneDigit", L"0x8", 0x08},
+                                         I2cTextCase{"StopsAtANonDigit", L"0x9Z", 0x09},
+                                         I2cTextCase{"NoPrefix", L"3A", -1},
+                                         I2cTextCase{"CapitalX", L"0X3A", -1},
+                                         I2cTextCase{"LeadingSpace", L" 0x3A", -1},
+                                         I2cTextCase{"NoDigits", L"0x", -1},
+                                         I2cTextCase{"FirstDigitNotHex", L"0xG1", -1},
+                                         I2cTextCase{"Empty", L"", -1}),
+                         [](const testing::TestParamInfo<I2cTextCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,13 +1,21 @@
 #include "protocol/hvx_handler.h"
+#include "tests/test_names.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 
 namespace {
+
+std::string CategoryName(std::uint32_t category) {
+    char text[16];
+    std::snprintf(text, sizeof text, "Category0x%02X", static_cast<unsigned>(category));
+    return text;
+}
 
 struct SizeCase {
     std::uint32_t category;
@@ -30,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, SettingSize,
                                          SizeCase{0x82, 2, 0}, SizeCase{0x90, 2, 0}, SizeCase{0x05, 1, 0},
                                          SizeCase{0x03, 0, 0}, SizeCase{0x01, 0, 1}, SizeCase{0x02, 0, 1},
                                          SizeCase{0x90, 0, 1}, SizeCase{0x91, 0, 1}, SizeCase{0x92, 0, 1},
-                                         SizeCase{0x94, 0, 1}, SizeCase{0x7F, 6, 0}, SizeCase{0x101, 1, 0}));
+                                         SizeCase{0x94, 0, 1}, SizeCase{0x7F, 6, 0}, SizeCase{0x101, 1, 0}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                             return CategoryName(info.param.category) + "_Setting" +
+                                    std::to_string(info.param.setting);
+                         });
 
 TEST(Catalogue, RowsAreUniqueAndCoverEveryCategoryAsListed)
 {
@@ -86,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueRow,
                                          RowCase{0x86, 8, 3, "Buffer available"},
                                          RowCase{0x92, 9, 4, "BER pre-Reed Solomon"},
                                          RowCase{0x93, 3, 0, "Send DiSEqC message and receive response"},
-                                         RowCase{0x94, 12, 0, "Code rate (FEC Inner)"}));
+                                         RowCase{0x94, 12, 0, "Code rate (FEC Inner)"}),
+                         [](const testing::TestParamInfo<RowCase>& info) { return CaseName(info.param.name); });
 
 struct CategoryCase {
     std::uint32_t category;
@@ -109,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, CategoryRow,
                                          CategoryCase{0x7F, 0, 5000}, CategoryCase{0x80, 1, 1100},
                                          CategoryCase{0x81, 1, 300}, CategoryCase{0x82, 1, 1100},
                                          CategoryCase{0x83, 1, 1100}, CategoryCase{0x85, 1, 600},
-                                         CategoryCase{0x86, 1, 600}, CategoryCase{0x94, 1, 300}));
+                                         CategoryCase{0x86, 1, 600}, CategoryCase{0x94, 1, 300}),
+                         [](const testing::TestParamInfo<CategoryCase>& info) {
+                             return CategoryName(info.param.category);
+                         });
 
 TEST(Catalogue, UnknownCategoryIsNotFound)
 {
@@ -135,7 +151,10 @@ TEST_P(DeviceType, SelectsTheUpdateProcedure)
 INSTANTIATE_TEST_SUITE_P(Catalogue, DeviceType,
                          testing::Values(DeviceCase{5130, HVX_OK, 1}, DeviceCase{5170, HVX_OK, 2},
                                          DeviceCase{5150, HVX_OK, 3}, DeviceCase{5160, HVX_E_NOT_SUPPORTED, 99},
-                                         DeviceCase{0, HVX_E_NOT_SUPPORTED, 99}));
+                                         DeviceCase{0, HVX_E_NOT_SUPPORTED, 99}),
+                         [](const testing::TestParamInfo<DeviceCase>& info) {
+                             return "Type" + std::to_string(info.param.moduleType);
+                         });
 
 struct NameCase {
     HvxResult result;
@@ -155,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Results, ResultName,
                                          NameCase{18, "HVX_E_UPG_FILE_INVALID_CHECKSUM"},
                                          NameCase{21, "HVX_E_BUSY_REPLY"}, NameCase{25, "HVX_REPLY_IGNORED"},
                                          NameCase{kHvxValueTooWide, "UNKOWN"}, NameCase{-1, "UNKOWN"},
-                                         NameCase{1000, "UNKOWN"}));
+                                         NameCase{1000, "UNKOWN"}),
+                         [](const testing::TestParamInfo<NameCase>& info) {
+                             return "Code" + NumberName(info.param.result) + "_" + info.param.name;
+                         });
 
 }  // namespace

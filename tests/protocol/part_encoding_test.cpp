@@ -73,6 +73,9 @@ TEST_P(HexEncoding, WritesTwoUpperCaseDigitsPerByteFirstByteFirst)
 
 INSTANTIATE_TEST_SUITE_P(PartEncoding, HexEncoding,
                          testing::Values(HexCase{{0xAB}, "AB"}, HexCase{{0x01, 0x02, 0xFE}, "0102FE"},
-                                         HexCase{{}, ""}));
+                                         HexCase{{}, ""}),
+                         [](const testing::TestParamInfo<HexCase>& info) {
+                             return info.param.text.empty() ? std::string("NoBytes") : "Bytes" + info.param.text;
+                         });
 
 }  // namespace

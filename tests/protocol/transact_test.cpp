@@ -31,6 +31,7 @@ void PrepareRead(std::uint32_t category, std::uint32_t setting, std::int32_t val
 }
 
 struct ChecksumCase {
+    const char* name;
     std::string text;
     std::uint8_t checksum;
 };
@@ -44,9 +45,13 @@ TEST_P(Checksum, MakesTheRunAddUpToZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Checksum,
-                         testing::Values(ChecksumCase{"", 0x00}, ChecksumCase{"600105r", 0x62},
-                                         ChecksumCase{"\x80\x80", 0x00}, ChecksumCase{"\x01", 0xFF},
-                                         ChecksumCase{"609003r0000", 0x9C}, ChecksumCase{"600204w01", 0xFC}));
+                         testing::Values(ChecksumCase{"NoBytes", "", 0x00},
+                                         ChecksumCase{"Read", "600105r", 0x62},
+                                         ChecksumCase{"SumWrapsToZero", "\x80\x80", 0x00},
+                                         ChecksumCase{"One", "\x01", 0xFF},
+                                         ChecksumCase{"IndexedRead", "609003r0000", 0x9C},
+                                         ChecksumCase{"Write", "600204w01", 0xFC}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct WorkedFrame {
     const char* name;

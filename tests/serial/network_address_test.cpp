@@ -80,12 +80,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BadName{"NotIpv6InBrackets", L"tcp://[rack]:2000", "not an IPv6 address"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-class LocalPortName : public ::testing::TestWithParam<const wchar_t*> {};
+struct LocalName {
+    const char* label;
+    const wchar_t* name;
+};
 
-TEST_P(LocalPortName, StaysADevice) { EXPECT_FALSE(IsNetworkPortName(GetParam())); }
+class LocalPortName : public ::testing::TestWithParam<LocalName> {};
+
+TEST_P(LocalPortName, StaysADevice) { EXPECT_FALSE(IsNetworkPortName(GetParam().name)); }
 
 INSTANTIATE_TEST_SUITE_P(Names, LocalPortName,
-                         ::testing::Values(L"ttyUSB0", L"COM3", L"/dev/pts/4", L"serial/by-id/usb-x:y",
-                                           L"./tcp://x:1", L""));
+                         ::testing::Values(LocalName{"TtyName", L"ttyUSB0"}, LocalName{"ComName", L"COM3"},
+                                           LocalName{"AbsolutePath", L"/dev/pts/4"},
+                                           LocalName{"RelativePathWithColon", L"serial/by-id/usb-x:y"},
+                                           LocalName{"SchemeAfterDotSlash", L"./tcp://x:1"},
+                                           LocalName{"Empty", L""}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "serial/port_calls.h"
 #include "tests/serial/kernel_line_settings.h"
 #include "tests/serial/pty_peer.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -131,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::tuple("directory", "./folder", ENOTTY),
         std::tuple("empty name, which is /dev/", "", ENOTTY),
         std::tuple("missing path", "./missing", ENOENT),
-        std::tuple("missing device", "ttyNoSuchPort7", ENOENT)));
+        std::tuple("missing device", "ttyNoSuchPort7", ENOENT)),
+    [](const auto& info) { return CaseName(std::get<0>(info.param)); });
 
 // --- one port at a time, ours alone ------------------------------------------
 

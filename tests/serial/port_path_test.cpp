@@ -14,19 +14,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PortPath : public ::testing::TestWithParam<std::pair<std::wstring, std::string>> {};
+struct PathCase {
+    const char* label;
+    std::wstring name;
+    std::string path;
+};
+
+class PortPath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(PortPath, NamesTheDevice) {
-    EXPECT_EQ(ComPortPath(GetParam().first), GetParam().second);
+    EXPECT_EQ(ComPortPath(GetParam().name), GetParam().path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PortPath,
-    ::testing::Values(std::pair<std::wstring, std::string>{L"ttyUSB0", "/dev/ttyUSB0"},
-                      std::pair<std::wstring, std::string>{L"COM5", "/dev/COM5"},
-                      std::pair<std::wstring, std::string>{L"/dev/pts/3", "/dev/pts/3"},
-                      std::pair<std::wstring, std::string>{L"serial/by-id/x", "serial/by-id/x"},
-                      std::pair<std::wstring, std::string>{L"ttyÄ€", "/dev/tty\xC3\x84\xE2\x82\xAC"}));
+    ::testing::Values(PathCase{"TtyName", L"ttyUSB0", "/dev/ttyUSB0"},
+                      PathCase{"ComName", L"COM5", "/dev/COM5"},
+                      PathCase{"AbsolutePath", L"/dev/pts/3", "/dev/pts/3"},
+                      PathCase{"RelativePath", L"serial/by-id/x", "serial/by-id/x"},
+                      PathCase{"NonAsciiName", L"ttyÄ€", "/dev/tty\xC3\x84\xE2\x82\xAC"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A fixture of /sys/dev/char for the device number of /dev/null, so that the
 // rule for ttys with hardware can be tried on a device every machine has.

@@ -87,6 +87,7 @@ TEST(FaultsBySetting, HangUpKeepsTheLineDownUntilItIsBack) {
 }
 
 struct ParseCase {
+    const char* name;
     const char* text;
     bool valid;
     HvxSimFault fault;
@@ -109,22 +110,23 @@ TEST_P(FaultTexts, Parse) {
 using K = HvxSimFaultKind;
 INSTANTIATE_TEST_SUITE_P(
     Module, FaultTexts,
-    testing::Values(ParseCase{"no-reply@3", true, {K::NoReply, 3, 0, 0, 0}},
-                    ParseCase{"checksum@0x91:1", true, {K::BadChecksum, 0, 0x91, 1, 0}},
-                    ParseCase{"delay@4=500", true, {K::Delay, 4, 0, 0, 500}},
-                    ParseCase{"noise@2:12=0x10", true, {K::Noise, 0, 2, 12, 16}},
-                    ParseCase{"late@7", true, {K::Late, 7, 0, 0, 0}},
-                    ParseCase{"hangup@10", true, {K::HangUp, 10, 0, 0, 0}},
-                    ParseCase{"busy@1", true, {K::Busy, 1, 0, 0, 0}},
-                    ParseCase{"error@0x01:5", true, {K::Error, 0, 1, 5, 0}},
-                    ParseCase{"error@0", false, {}},
-                    ParseCase{"error", false, {}},
-                    ParseCase{"explode@1", false, {}},
-                    ParseCase{"delay@1=", false, {}},
-                    ParseCase{"delay@1=0", false, {}},
-                    ParseCase{"busy@0x100:1", false, {}},
-                    ParseCase{"busy@1:", false, {}},
-                    ParseCase{"busy@-1", false, {}},
-                    ParseCase{"busy@1x", false, {}}));
+    testing::Values(ParseCase{"NoReplyToRequest", "no-reply@3", true, {K::NoReply, 3, 0, 0, 0}},
+                    ParseCase{"ChecksumOfSetting", "checksum@0x91:1", true, {K::BadChecksum, 0, 0x91, 1, 0}},
+                    ParseCase{"DelayWithAmount", "delay@4=500", true, {K::Delay, 4, 0, 0, 500}},
+                    ParseCase{"NoiseWithHexAmount", "noise@2:12=0x10", true, {K::Noise, 0, 2, 12, 16}},
+                    ParseCase{"Late", "late@7", true, {K::Late, 7, 0, 0, 0}},
+                    ParseCase{"HangUp", "hangup@10", true, {K::HangUp, 10, 0, 0, 0}},
+                    ParseCase{"Busy", "busy@1", true, {K::Busy, 1, 0, 0, 0}},
+                    ParseCase{"ErrorForSetting", "error@0x01:5", true, {K::Error, 0, 1, 5, 0}},
+                    ParseCase{"RequestZero", "error@0", false, {}},
+                    ParseCase{"NoPlace", "error", false, {}},
+                    ParseCase{"UnknownKind", "explode@1", false, {}},
+                    ParseCase{"AmountMissing", "delay@1=", false, {}},
+                    ParseCase{"AmountZero", "delay@1=0", false, {}},
+                    ParseCase{"CategoryTooWide", "busy@0x100:1", false, {}},
+                    ParseCase{"SettingMissing", "busy@1:", false, {}},
+                    ParseCase{"NegativeRequest", "busy@-1", false, {}},
+                    ParseCase{"StrayCharacter", "busy@1x", false, {}}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -61,7 +61,10 @@ TEST_P(EveryModuleType, EveryCatalogueSettingAnswersAReadWithItsSize) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, EveryModuleType, testing::Values(5130u, 5150u, 5170u));
+INSTANTIATE_TEST_SUITE_P(Types, EveryModuleType, testing::Values(5130u, 5150u, 5170u),
+                         [](const testing::TestParamInfo<std::uint32_t>& info) {
+                             return "Type" + std::to_string(info.param);
+                         });
 
 struct FrameCase {
     const char* name;

@@ -166,7 +166,12 @@ TEST_P(Signals, EndTheProgramCleanlyAndRemoveTheLink) {
     EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, Signals, testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Program, Signals, testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == SIGINT    ? std::string("SIGINT")
+                                    : info.param == SIGTERM ? std::string("SIGTERM")
+                                                            : "Signal" + std::to_string(info.param);
+                         });
 
 TEST(Program, LogHasOneLineForEachRequestAndReply) {
     const std::string log = TempPath("log");

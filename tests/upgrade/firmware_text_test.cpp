@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/firmware_text.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
         PhaseCase{7, 1, L"Firmware upgrade current phase: Unkown, current progress: 1"},
         PhaseCase{0xFFFFFFFFu, 0, L"Firmware upgrade current phase: Unkown, current progress: 0"},
         // A module progress byte of 128 or more arrives sign-extended.
-        PhaseCase{2, -128, L"Firmware upgrade current phase: Programming, current progress: -128"}));
+        PhaseCase{2, -128, L"Firmware upgrade current phase: Programming, current progress: -128"}),
+    [](const ::testing::TestParamInfo<PhaseCase>& info) {
+        return "Phase" + std::to_string(info.param.phase) + "_Progress" + NumberName(info.param.progress);
+    });
 
 struct CompactCase {
     const char* name;
