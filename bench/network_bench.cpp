@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_child.h"
@@ -32,7 +33,12 @@ std::string Narrow(const std::wstring& text) { return {text.begin(), text.end()}
 // Seconds per read of (0x01, 5), over reads one after another.
 double SecondsPerRead(const std::wstring& port, int reads) {
     Hvx5170UtilAppCore core;
-    if (core.OpenComPort(port) != 0) throw std::runtime_error("cannot open the port: " + core.OpenFailureReason());
+    // ser2net lets go of the device a few milliseconds after the previous
+    // client left; a connection in that moment is turned away.
+    for (int attempt = 1; core.OpenComPort(port) != 0; ++attempt) {
+        if (attempt == 50) throw std::runtime_error("cannot open the port: " + core.OpenFailureReason());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::uint32_t value = 0;
     HvxGetSetting(0x01, 5, &value);   // the first answer may come late
     const auto started = BenchClock::now();
@@ -69,9 +75,11 @@ Figures MeasureNetworkReadsAndShow(const BenchPrograms& programs, int reads) {
     double directShow = 0;
     for (const BenchRoute route : kRoutes) {
         const double read = SecondsPerRead(PortOf(route, sim, server), reads);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the server lets go of the device
         const double show = programs.ctl.empty()
                                 ? 0
                                 : ShowSeconds(programs, Narrow(PortOf(route, sim, server)), scratch.Path());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::string key = route == BenchRoute::Direct ? "net.direct." : RouteKey(route, "");
         figures[key + "read"] = read * 1e3;
         if (show > 0) figures[key + "show"] = show * 1e3;

@@ -152,6 +152,8 @@ bool NetworkLine::Negotiate(SteadyTime deadline, int* error, std::string* reason
         out.insert(out.end(), doIt.begin(), doIt.end());
     }
     bool settingsSent = false;
+    constexpr std::size_t kServerSaidLimit = 120;
+    std::string serverSaid;
     m_negotiating = true;
     struct Done {
         bool& negotiating;
@@ -187,8 +189,14 @@ bool NetworkLine::Negotiate(SteadyTime deadline, int* error, std::string* reason
         std::uint8_t data[256];
         const ssize_t n = Read(data, sizeof data);   // data before the line is set up is dropped
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-            return Fail(error, reason, n == 0 ? ECONNRESET : errno,
-                        "the server closed the connection during the RFC 2217 negotiation");
+            std::string text = "the server closed the connection during the RFC 2217 negotiation";
+            if (!serverSaid.empty()) text += ": " + serverSaid;
+            return Fail(error, reason, n == 0 ? ECONNRESET : errno, text);
+        }
+        // A server that turns the connection away says why in plain text
+        // (ser2net: "Port's device already in use").
+        for (ssize_t i = 0; i < n && serverSaid.size() < kServerSaidLimit; ++i) {
+            if (data[i] >= 0x20 && data[i] < 0x7F) serverSaid += static_cast<char>(data[i]);
         }
         for (const Event& event : m_answers) {
             if (event.option != t::kComPort || event.payload.empty()) continue;

@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         PeerCase{"OtherBaudRate", Answers::OtherBaudRate, "baud rate 9600 instead of 256000", false},
         PeerCase{"NoComPortOption", Answers::NoComPort, "does not offer RFC 2217", false},
         PeerCase{"AcceptsButNeverAnswers", Answers::Silent, "did not answer the RFC 2217 negotiation", true},
-        PeerCase{"ClosesAtOnce", Answers::CloseAtOnce, "closed the connection", false}),
+        PeerCase{"ClosesAtOnce", Answers::CloseAtOnce, "closed the connection", false},
+        // ser2net's answer while another connection still holds the device.
+        PeerCase{"DeviceInUse", Answers::DeviceInUse,
+                 "closed the connection during the RFC 2217 negotiation: Port's device already in use", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct AddressCase {

@@ -59,7 +59,11 @@ void TerminalServerPeer::Serve() {
         if (client < 0) {
             const int accepted = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (accepted < 0) continue;
-            if (m_answers == Answers::CloseAtOnce) {
+            if (m_answers == Answers::DeviceInUse) {
+                const char text[] = "Port's device already in use\r\n";
+                (void)!write(accepted, text, sizeof text - 1);
+            }
+            if (m_answers == Answers::CloseAtOnce || m_answers == Answers::DeviceInUse) {
                 close(accepted);
                 continue;
             }

@@ -19,6 +19,7 @@ public:
         NoComPort,      // refuses the COM port option
         Silent,         // accepts the connection and never says anything
         CloseAtOnce,    // closes each connection as soon as it is made
+        DeviceInUse,    // says so in plain text and closes, as ser2net does
     };
 
     TerminalServerPeer(Answers answers, bool telnet);
