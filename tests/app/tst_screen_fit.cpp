@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -146,7 +147,7 @@ void ScreenFitTest::windowIsAnOrdinaryApplicationWindow()
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(dlg.winId()),
                                           QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("WM_TRANSIENT_FOR"),
-                                          QStringLiteral("_NET_WM_STATE")});
+                                          QStringLiteral("_NET_WM_STATE"), QStringLiteral("_MOTIF_WM_HINTS")});
     QVERIFY(xprop.waitForFinished(10000));
     const QString properties = QString::fromLocal8Bit(xprop.readAllStandardOutput());
     QVERIFY2(properties.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_NORMAL")), qPrintable(properties));
@@ -154,6 +155,18 @@ void ScreenFitTest::windowIsAnOrdinaryApplicationWindow()
     // No hidden owner window, which keeps a window off the task bar.
     QVERIFY2(properties.contains(QStringLiteral("WM_TRANSIENT_FOR:  not found")), qPrintable(properties));
     QVERIFY2(!properties.contains(QStringLiteral("_NET_WM_STATE_MODAL")), qPrintable(properties));
+    // No maximise box: the Motif hints window managers read give the window
+    // functions and decorations without maximise (flags, functions, decorations, …).
+    const QRegularExpression motif(QStringLiteral("_MOTIF_WM_HINTS\\(_MOTIF_WM_HINTS\\) = (0x[0-9a-f]+), (0x[0-9a-f]+), (0x[0-9a-f]+)"));
+    const QRegularExpressionMatch hints = motif.match(properties);
+    QVERIFY2(hints.hasMatch(), qPrintable(properties));
+    const auto number = [&](int i) { return hints.captured(i).toUInt(nullptr, 16); };
+    constexpr unsigned kFunctionsGiven = 0x1, kDecorationsGiven = 0x2, kAll = 0x1;
+    constexpr unsigned kMaximiseFunction = 0x10, kMaximiseDecoration = 0x40, kMinimiseDecoration = 0x20;
+    QCOMPARE(number(1) & (kFunctionsGiven | kDecorationsGiven), kFunctionsGiven | kDecorationsGiven);
+    QCOMPARE(number(2) & (kAll | kMaximiseFunction), 0u);
+    QCOMPARE(number(3) & (kAll | kMaximiseDecoration), 0u);
+    QCOMPARE(number(3) & kMinimiseDecoration, kMinimiseDecoration);
 }
 
 QTEST_MAIN(ScreenFitTest)
