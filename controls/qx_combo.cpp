@@ -42,8 +42,9 @@ void QxCombo::ReplaceEntries(const QStringList& names, const QStringList& toolti
             setItemData(index, tooltips[i], Qt::ToolTipRole);
     }
     // Filling an empty box makes its first entry current, and clear() empties
-    // the edit part: put back what was shown.
-    setCurrentIndex(-1);
+    // the edit part: put back what was shown, and let the list open on it
+    // when it is listed.
+    setCurrentIndex(findText(shown));
     setEditText(shown);
 }
 

@@ -123,6 +123,7 @@ void PortListTest::adaptersPluggedAndUnpluggedShowOnTheNextDropDown()
     DropDown(box);
     QCOMPARE(Entries(box), (QStringList{"ttyAMA0", "ttyUSB0"}));
     QCOMPARE(box->currentText(), QStringLiteral("ttyAMA0"));
+    QCOMPARE(box->currentIndex(), 0);   // the list opens on the port shown
 
     system.PlugUsbAdapter("ttyUSB1", "B7733QX2");
     system.UnplugUsbAdapter("ttyUSB0", "A50285BI");
@@ -136,6 +137,7 @@ void PortListTest::adaptersPluggedAndUnpluggedShowOnTheNextDropDown()
     DropDown(box);
     QCOMPARE(Entries(box), QStringList{"ttyAMA0"});
     QCOMPARE(box->currentText(), QStringLiteral("ttyUSB1"));
+    QCOMPARE(box->currentIndex(), -1);
 
     // Looking at the list opens nothing and stores nothing.
     QVERIFY(!run.WaitForFlows(1, 300));
