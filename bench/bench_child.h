@@ -31,6 +31,16 @@ ChildEnd WaitChild(pid_t pid, BenchClock::time_point started);
 // it runs under SCHED_FIFO (where allowed) so that other work on the machine
 // does not stretch the line it imitates.
 inline constexpr int kSimFifoPriority = 20;
+
+// The simulator paced at the module's 256000 baud, with steady figures.
+inline const std::vector<std::string> kPacedSim = {"--baud", "256000", "--steady"};
+// The same, logging each request and reply to logPath (a run's line bound
+// is counted from that log).
+inline std::vector<std::string> PacedSimLogging(const std::string& logPath) {
+    std::vector<std::string> args = kPacedSim;
+    args.insert(args.end(), {"--log", logPath});
+    return args;
+}
 class SimProcess {
 public:
     SimProcess(const std::string& program, const std::vector<std::string>& args);

@@ -17,7 +17,6 @@
 
 namespace {
 
-const std::vector<std::string> kPacedSim = {"--baud", "256000", "--steady"};
 
 // Milliseconds of the day from a row's "YYYY-MM-DDTHH:MM:SS.mmmZ".
 double RowTimeMs(const std::string& row) {
@@ -34,9 +33,7 @@ Figures MeasureCtlMonitor(const BenchPrograms& programs, int readings) {
     if (programs.ctl.empty()) return {};
     ScratchDir scratch;
     const std::string log = scratch.Path() + "/sim.log";
-    std::vector<std::string> simArgs = kPacedSim;
-    simArgs.insert(simArgs.end(), {"--log", log});
-    SimProcess sim(programs.sim, simArgs);
+    SimProcess sim(programs.sim, PacedSimLogging(log));
     if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
 
     // Back to back: rows as fast as the line allows.

@@ -18,7 +18,6 @@
 
 namespace {
 
-const std::vector<std::string> kPacedSim = {"--baud", "256000", "--steady"};
 
 const BenchRoute kRoutes[] = {BenchRoute::Direct, BenchRoute::Raw, BenchRoute::Rfc2217};
 
@@ -137,9 +136,8 @@ Figures MeasureFleet(const BenchPrograms& programs) {
     std::vector<std::string> ports;
     for (int i = 0; i < kModules; ++i) {
         dirs.push_back(std::make_unique<ScratchDir>());
-        std::vector<std::string> args = kPacedSim;
+        std::vector<std::string> args = PacedSimLogging(dirs.back()->Path() + "/sim.log");
         args.insert(args.end(), family.begin(), family.end());
-        args.insert(args.end(), {"--log", dirs.back()->Path() + "/sim.log"});
         sims.push_back(std::make_unique<SimProcess>(programs.sim, args));
         if (sims.back()->Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
         if (i % 2 == 0) {

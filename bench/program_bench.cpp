@@ -16,7 +16,6 @@
 
 namespace {
 
-const std::vector<std::string> kPacedSim = {"--baud", "256000", "--steady"};
 
 // Peak resident memory of a running process, from /proc (KiB).
 long PeakRssKiB(pid_t pid) {
@@ -46,9 +45,7 @@ struct ShowRun {
 ShowRun RunShow(const BenchPrograms& programs, const std::vector<std::string>& panels) {
     ScratchDir scratch;
     const std::string log = scratch.Path() + "/sim.log";
-    std::vector<std::string> simArgs = kPacedSim;
-    simArgs.insert(simArgs.end(), {"--log", log});
-    SimProcess sim(programs.sim, simArgs);
+    SimProcess sim(programs.sim, PacedSimLogging(log));
     if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
 
     std::vector<std::string> args = {"--port", sim.Path(), "show"};
@@ -109,9 +106,7 @@ Figures MeasureDialog(const BenchPrograms& programs) {
     if (programs.dialog.empty()) return {};
     ScratchDir scratch;
     const std::string log = scratch.Path() + "/sim.log";
-    std::vector<std::string> simArgs = kPacedSim;
-    simArgs.insert(simArgs.end(), {"--log", log});
-    SimProcess sim(programs.sim, simArgs);
+    SimProcess sim(programs.sim, PacedSimLogging(log));
     if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
     StorePort(scratch.Path(), sim.Path());
 

@@ -104,7 +104,7 @@ Figures MeasureUploads(const BenchPrograms& programs, BenchRoute route) {
 }
 
 Figures MeasurePacedExchanges(const BenchPrograms& programs, int exchanges) {
-    SimProcess sim(programs.sim, {"--baud", "256000", "--steady"});
+    SimProcess sim(programs.sim, kPacedSim);
     if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
     Hvx5170UtilAppCore core;
     if (core.OpenComPort(std::wstring(sim.Path().begin(), sim.Path().end())) != 0)
