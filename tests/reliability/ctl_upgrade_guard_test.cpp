@@ -32,23 +32,6 @@ namespace fs = std::filesystem;
 constexpr const char* kQuestion =
     "upgrade in progress: interrupt again to abort; the module will stay in firmware-upgrade mode";
 
-void WriteImage(const fs::path& path, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>(i * 7 + i / 251));
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::size_t PartsSent(const SimProgram& sim) {
-    const auto requests = sim.Requests();
-    return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), [](const std::string& f) {
-        return f.rfind(".608503w", 0) == 0;
-    }));
-}
-
 struct BadFile {
     const char* name;
     std::function<void(const fs::path& file)> make;
@@ -162,7 +145,7 @@ TEST_P(InterruptionTest, OnceAsksAndTheUpgradeGoesOn) {
     const int status = ctl->Wait();
     ASSERT_TRUE(WIFEXITED(status)) << ctl->Output();
     EXPECT_EQ(WEXITSTATUS(status), 0) << ctl->Output();
-    EXPECT_EQ(Read(received), Read(firmware));
+    EXPECT_EQ(FileBytes(received), FileBytes(firmware));
 }
 
 TEST_P(InterruptionTest, TwiceStopsBetweenTwoPartsAndSaysHowToFinish) {
@@ -177,7 +160,7 @@ TEST_P(InterruptionTest, TwiceStopsBetweenTwoPartsAndSaysHowToFinish) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << ctl->Output();
     EXPECT_NE(ctl->Output().find("upgrade aborted"), std::string::npos) << ctl->Output();
     EXPECT_NE(ctl->Output().find("hvx5170ctl set 0x85 1 0"), std::string::npos) << ctl->Output();
-    EXPECT_LT(PartsSent(*sim), kParts);
+    EXPECT_LT(sim->UpgradePartsReceived(), kParts);
     // Every frame that went out went out whole: the module answered each one.
     const std::string log = sim->Log();
     EXPECT_EQ(log.find("dropped"), std::string::npos) << log;
@@ -196,7 +179,7 @@ TEST_F(InterruptedUpgradeTest, ABrokenPipeDoesNotStopIt) {
     const int status = ctl->Wait();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Read(received), Read(firmware));
+    EXPECT_EQ(FileBytes(received), FileBytes(firmware));
 }
 
 }  // namespace

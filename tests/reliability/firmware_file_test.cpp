@@ -30,23 +30,6 @@ namespace fs = std::filesystem;
 
 const std::wstring kUploadFailed = L"Error while upgrading firmware";
 
-void WriteImage(const fs::path& path, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>(i * 3 + i / 509));
-}
-
-std::vector<char> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::size_t PartsSent(const SimProgram& sim) {
-    const auto requests = sim.Requests();
-    return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), [](const std::string& f) {
-        return f.rfind(".608503w", 0) == 0;
-    }));
-}
-
 // A 5170 already in firmware-upgrade mode, connected, with the file chosen.
 class FirmwareFileTest : public ::testing::Test {
 protected:
@@ -71,7 +54,7 @@ protected:
         panel.OnUpgrade();
         EXPECT_EQ(view.Status(), L"Firmware uploaded") << sim->Log();
         EXPECT_TRUE(view.errors.empty());
-        EXPECT_EQ(ReadAll(imageOut), ReadAll(firmware));
+        EXPECT_EQ(FileBytes(imageOut), FileBytes(firmware));
     }
 
     ScratchDir dir;
@@ -164,7 +147,7 @@ TEST_P(RefusedFileTest, EndsWithInvalidParameterBeforeAnyPart) {
     panel.OnUpgrade();
     EXPECT_EQ(view.Status(), kUploadFailed);
     EXPECT_EQ(view.errors, std::vector<HvxResult>{HVX_E_INVALID_PARAMETER});
-    EXPECT_EQ(PartsSent(*sim), 0u);
+    EXPECT_EQ(sim->UpgradePartsReceived(), 0u);
     ExpectGoodUpgradeAfterwards();
 }
 
@@ -187,19 +170,19 @@ TEST_F(FirmwareFileTest, ShrinkingDuringTheUploadEndsWithAFileError) {
     panel.OnUpgrade();
     EXPECT_EQ(view.Status(), kUploadFailed);
     EXPECT_EQ(view.errors, std::vector<HvxResult>{HVX_E_UPG_FILE_ERROR});
-    EXPECT_LT(PartsSent(*sim), kParts);
+    EXPECT_LT(sim->UpgradePartsReceived(), kParts);
     ExpectGoodUpgradeAfterwards();
 }
 
 TEST_F(FirmwareFileTest, RemovedDuringTheUploadStillSendsTheWholeFile) {
-    const std::vector<char> original = ReadAll(firmware);
+    const std::string original = FileBytes(firmware);
     view.onStatus = [&](const std::wstring& status) {
         if (Uploading(status)) fs::remove(firmware);
     };
     panel.OnUpgrade();
     EXPECT_EQ(view.Status(), L"Firmware uploaded");
     EXPECT_TRUE(view.errors.empty());
-    EXPECT_EQ(ReadAll(imageOut), original);
+    EXPECT_EQ(FileBytes(imageOut), original);
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -129,6 +131,23 @@ std::vector<std::string> SimProgram::Requests() const {
         frames.push_back(line.substr(open + 1, close - open - 1));
     }
     return frames;
+}
+
+std::size_t SimProgram::UpgradePartsReceived() const {
+    const auto requests = Requests();
+    return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), [](const std::string& frame) {
+        return frame.rfind(".608503w", 0) == 0;
+    }));
+}
+
+void WriteImage(const std::filesystem::path& path, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>(i * 7 + i / 251));
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 namespace {

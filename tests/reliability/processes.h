@@ -41,6 +41,8 @@ public:
     // The request frames the simulator received, in order, as printable text
     // (STX and ETX shown as '.').
     std::vector<std::string> Requests() const;
+    // How many firmware parts of a 5170 upgrade it received (writes of 0x85/3).
+    std::size_t UpgradePartsReceived() const;
     // The log's reply lines that carry a note (faults, silence), for messages.
     std::string Log() const;
     // What it wrote to its standard error (dir/sim.err).
@@ -56,6 +58,12 @@ private:
     pid_t m_pid = -1;
     int m_out = -1;
 };
+
+// A firmware image of size bytes, in a pattern that shifts as it goes, so
+// that a part sent twice or out of place shows.
+void WriteImage(const std::filesystem::path& path, std::size_t size);
+// A file's bytes; empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& path);
 
 struct CtlResult {
     int exitCode = -1;   // -1 when it ended by a signal

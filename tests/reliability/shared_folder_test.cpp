@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 
 const std::string kVictimText = "someone else's notes\n";
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(SimStateFileTest, NeverWritesThroughALinkPlantedBesideIt) {
     ScratchDir dir;
     const fs::path state = dir.Path() / "flash.state";
@@ -43,10 +38,10 @@ TEST(SimStateFileTest, NeverWritesThroughALinkPlantedBesideIt) {
         ASSERT_EQ(HvxSetSetting(0x90, 3, 1150900), HVX_OK);
         ASSERT_EQ(HvxSetSetting(0x02, 4, 1), HVX_OK) << sim.Errors();
     }
-    EXPECT_EQ(Read(victim), kVictimText);
+    EXPECT_EQ(FileBytes(victim), kVictimText);
     EXPECT_TRUE(fs::is_symlink(dir.Path() / "flash.state.new"));
     EXPECT_FALSE(fs::is_symlink(state));
-    EXPECT_NE(Read(state).find("0x90 3 1150900"), std::string::npos) << Read(state);
+    EXPECT_NE(FileBytes(state).find("0x90 3 1150900"), std::string::npos) << FileBytes(state);
     // Nothing else is left behind.
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
@@ -95,7 +90,7 @@ TEST_P(SimBadStateTest, IsRefusedWithTheLineAtFault) {
     const CtlResult sim = RunSim({"--steady", "--state", state.string()});
     EXPECT_NE(sim.exitCode, 0);
     EXPECT_NE(sim.err.find(state.string() + GetParam().where), std::string::npos) << sim.err;
-    EXPECT_EQ(Read(state), GetParam().content) << "a refused file is left as it is";
+    EXPECT_EQ(FileBytes(state), GetParam().content) << "a refused file is left as it is";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SimBadStateTest, ::testing::ValuesIn(kBadStates),
@@ -128,9 +123,9 @@ TEST_P(SimLinkTest, ReplacesNothingItDidNotMake) {
     EXPECT_NE(sim.exitCode, 0);
     EXPECT_NE(sim.err.find("refusing to replace " + link.string()), std::string::npos) << sim.err;
     EXPECT_EQ(fs::symlink_status(link).type(), before);
-    EXPECT_EQ(Read(victim), kVictimText);
+    EXPECT_EQ(FileBytes(victim), kVictimText);
     if (before == fs::file_type::regular) {
-        EXPECT_EQ(Read(link), kVictimText);
+        EXPECT_EQ(FileBytes(link), kVictimText);
     }
 }
 
@@ -160,7 +155,7 @@ TEST(SimLinkTest, LeavesALinkSomeoneElseMadeMeanwhileAtTheEnd) {
         fs::create_symlink(victim, link);
     }
     EXPECT_EQ(fs::read_symlink(link), victim);
-    EXPECT_EQ(Read(victim), kVictimText);
+    EXPECT_EQ(FileBytes(victim), kVictimText);
 }
 
 }  // namespace

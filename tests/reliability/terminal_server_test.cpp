@@ -36,11 +36,6 @@ std::wstring UrlOf(const Ser2netProgram& server, Accepter accepter) {
 
 std::string Utf8(const std::wstring& text) { return {text.begin(), text.end()}; }
 
-std::vector<std::uint8_t> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string AccepterCaseName(const ::testing::TestParamInfo<Accepter>& info) {
     return AccepterName(info.param);
 }
@@ -106,7 +101,7 @@ TEST_P(UpgradeThroughTerminalServer, LeavesTheImageIntact) {
 
     const CtlResult run = RunCtl({"--port", Utf8(UrlOf(server, accepter)), "upgrade", firmware.string()}, dir.Path());
     EXPECT_EQ(run.exitCode, 0) << run.err << sim.Log();
-    EXPECT_EQ(ReadAll(imageOut), ReadAll(firmware));
+    EXPECT_EQ(FileBytes(imageOut), FileBytes(firmware));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, UpgradeThroughTerminalServer,

@@ -28,11 +28,6 @@ void WaitForLine(const SimProgram& sim) {
     while (!fs::exists(sim.Link())) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-std::vector<char> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(UnplugTest, PanelReadEndsAndChoosingThePortAgainReconnects) {
     ScratchDir dir;
     // Requests 1 and 2 find the mode, 3 to 5 are the first reads of the
@@ -115,7 +110,7 @@ TEST_P(UpgradeUnplugTest, EndsAndAFreshOneSucceedsAfterReconnecting) {
     panel.OnUpgrade();
     EXPECT_EQ(view.Status(), L"Firmware uploaded") << sim.Log();
     EXPECT_TRUE(view.errors.empty());
-    EXPECT_EQ(ReadAll(imageOut), ReadAll(firmware));
+    EXPECT_EQ(FileBytes(imageOut), FileBytes(firmware));
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, UpgradeUnplugTest, ::testing::ValuesIn(kUpgradeUnplugs),

@@ -57,11 +57,6 @@ const Outcome kOutcomes[] = {
     {"Hvx5150StatusUnanswered", k5150, {0x86, 3, Kind::Silence, 0}, HVX_E_TIME_OUT, Bound::Silence},
 };
 
-std::vector<char> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class UpgradeOutcomeTest : public ::testing::TestWithParam<Outcome> {
 protected:
     void SetUp() override { HvxSetPollLimits({.silenceMs = kSilenceMs, .loopMs = kLoopMs, .clock = nullptr}); }
@@ -138,7 +133,7 @@ TEST_P(UpgradeOutcomeTest, EndsWithItsTextAndCodeAndCanStartAgain) {
     } else {
         EXPECT_EQ(EngineUpgrade(firmware, updateType), HVX_OK) << sim.Log();
     }
-    EXPECT_EQ(ReadAll(imageOut), ReadAll(firmware));
+    EXPECT_EQ(FileBytes(imageOut), FileBytes(firmware));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, UpgradeOutcomeTest, ::testing::ValuesIn(kOutcomes),
