@@ -15,15 +15,6 @@ using Milliseconds = std::chrono::milliseconds;
 
 constexpr std::uint8_t kEtx = 0x03;
 
-// Milliseconds until deadline for poll(), rounded up so that a wait never ends
-// before the deadline; 0 once it has passed.
-int PollTimeout(Clock::time_point deadline) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return 0;
-    const auto ms = std::chrono::ceil<Milliseconds>(left).count();
-    return static_cast<int>(std::min<decltype(ms)>(ms, INT_MAX));
-}
-
 // A tty hangs up with POLLHUP; a socket whose peer has closed shows POLLRDHUP.
 constexpr short kGone = POLLHUP | POLLERR | POLLNVAL | POLLRDHUP;
 bool LineGone(short revents) { return (revents & kGone) != 0; }
@@ -37,6 +28,13 @@ ssize_t WritePlain(void* fd, const std::uint8_t* bytes, std::size_t length) {
 }
 
 }  // namespace
+
+int PollTimeout(Clock::time_point deadline) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    const auto ms = std::chrono::ceil<Milliseconds>(left).count();
+    return static_cast<int>(std::min<decltype(ms)>(ms, INT_MAX));
+}
 
 LineAccess PlainLine(int fd) {
     return LineAccess{.fd = fd,

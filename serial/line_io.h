@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,6 +22,10 @@ struct LineAccess {
     ssize_t (*read)(void* context, std::uint8_t* buffer, std::size_t count) = nullptr;
     ssize_t (*write)(void* context, const std::uint8_t* bytes, std::size_t length) = nullptr;
 };
+
+// Milliseconds until deadline for poll(), rounded up so that a wait never ends
+// before the deadline; 0 once it has passed.
+int PollTimeout(std::chrono::steady_clock::time_point deadline);
 
 // A descriptor read and written as it is (the termios port).
 LineAccess PlainLine(int fd);

@@ -9,12 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "serial/line_io.h"
 
 namespace {
 
@@ -70,11 +71,6 @@ AddressList Resolve(const NetworkAddress& address, SteadyTime deadline, int* res
     *result = lookup->result;
     *systemError = lookup->systemError;
     return {lookup->result == 0 ? lookup->addresses : nullptr, &freeaddrinfo};
-}
-
-int PollTimeout(SteadyTime deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
 }
 
 // One address: the connected socket, or -1 with *error.

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
+
+#include "serial/line_io.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ bool WeAgreeTo(std::uint8_t option) {
     return option == t::kBinary || option == t::kSuppressGoAhead || option == t::kComPort;
 }
 
-int PollTimeout(SteadyTime deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
-}
-
 bool Fail(int* error, std::string* reason, int code, std::string text) {
     *error = code;
     *reason = std::move(text);
@@ -61,20 +57,24 @@ std::vector<std::uint8_t> BigEndian(std::uint32_t value) {
             static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
 }
 
+// A four-byte value as RFC 2217 sends it.
+std::uint32_t FromBigEndian(const std::vector<std::uint8_t>& bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           bytes[3];
+}
+
 // Whether the server's answer to setting is what we asked for.
 bool Accepted(const Setting& setting, const std::vector<std::uint8_t>& answer) {
     if (answer.size() != setting.value.size()) return false;
     if (setting.command != kSetBaudRate) return answer == setting.value;
-    const std::uint32_t baud = (std::uint32_t{answer[0]} << 24) | (std::uint32_t{answer[1]} << 16) |
-                               (std::uint32_t{answer[2]} << 8) | answer[3];
+    const std::uint32_t baud = FromBigEndian(answer);
     const std::uint32_t distance = baud > kLineSpeed ? baud - kLineSpeed : kLineSpeed - baud;
     return distance <= kLineSpeedTolerance;
 }
 
 std::string Shown(const Setting& setting, const std::vector<std::uint8_t>& answer) {
     if (setting.command == kSetBaudRate && answer.size() == 4) {
-        return std::to_string((std::uint32_t{answer[0]} << 24) | (std::uint32_t{answer[1]} << 16) |
-                              (std::uint32_t{answer[2]} << 8) | answer[3]);
+        return std::to_string(FromBigEndian(answer));
     }
     std::string text;
     for (const std::uint8_t b : answer) text += (text.empty() ? "" : " ") + std::to_string(b);

@@ -139,7 +139,6 @@ void BusyFlagTest::closeRequestWaitsForTheFlow()
         else
             visibleThroughout = visibleThroughout && dlg.isVisible();
     };
-    const QList<QByteArray> before = LineTap::frames;
     run.ClearTrace();
     dlg.Button(1099)->click();
     LineTap::atYield = nullptr;
