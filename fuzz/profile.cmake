@@ -1,0 +1,1 @@
+hvx_fuzzer(fuzz_profile fuzz_profile.cpp hvx_profile)
