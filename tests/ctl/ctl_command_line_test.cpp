@@ -92,7 +92,8 @@ TEST_F(CtlTest, OperandsThatLookLikeOptions) {
         const char* named;
     };
     const Case cases[] = {
-        {"negative value", {"set", "0x90", "10", "-1"}, "\"-1\" is not a number"},
+        {"negative value", {"set", "0x90", "10", "-1"},
+         "\"-1\" is refused: this setting holds unsigned numbers, from 0 to 255"},
         {"after a double dash", {"get", "--", "1", "--csv"}, "\"--csv\" is not a setting number"},
     };
     for (const Case& c : cases) {

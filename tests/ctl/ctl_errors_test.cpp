@@ -115,6 +115,20 @@ TEST_F(CtlTest, CommandsThatChangeTheModuleNeedTheirPortNamed) {
     }
 }
 
+// A reading command with no port named tries the first port found (or finds
+// none); when that fails, the reason is not the line's alone: it says that no
+// port was named and how to name one. Holds whatever ports this machine has.
+TEST_F(CtlTest, AReadWithNoPortNamedSaysHowToNameOne) {
+    for (const Args& args : {Args{"get", "1", "5"}, Args{"show", "device"}, Args{"monitor", "--count", "1"}}) {
+        const ProcessResult r = CtlWithoutPort(args);
+        EXPECT_EQ(r.exitCode, 1) << args[0] << "\n" << r.err;
+        EXPECT_NE(r.err.find("hvx5170ctl: no port named"), std::string::npos) << args[0] << "\n" << r.err;
+        EXPECT_NE(r.err.find("name the module's port with --port PORT or HVX5170_PORT"), std::string::npos)
+            << args[0] << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << args[0];
+    }
+}
+
 // The stored port and HVX5170_PORT name a port on purpose: set writes there.
 TEST_F(CtlTest, SetWritesToAStoredOrEnvironmentPort) {
     Simulator sim(Dir());

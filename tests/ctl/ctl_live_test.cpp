@@ -93,6 +93,100 @@ TEST_F(CtlTest, LiveCtrlCAfterFailedReadingsExitsOne) {
     EXPECT_EQ(live.Finish(), 1) << live.Output();
 }
 
+// Small terminals get a smaller block: nothing wraps, nothing scrolls out of
+// reach of the redraw, and the header always says how to quit. A dumb
+// terminal gets plain lines without a single escape code.
+struct SizeCase {
+    const char* name;
+    TerminalOptions terminal;
+    Environment environment;
+    bool bars;         // the level lines keep their bars
+    bool escapes;      // the output may hold escape codes
+};
+
+class LiveSize : public CtlTest, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(LiveSize, TheBlockFitsTheTerminal) {
+    Simulator sim(Dir());
+    Environment environment = CtlEnvironment(ConfigHome());
+    for (const auto& [name, value] : GetParam().environment) environment[name] = value;
+    TerminalProcess live(LiveCommand(sim, {"--interval", "20", "--count", "3"}), environment,
+                         GetParam().terminal);
+    EXPECT_EQ(live.Finish(), 0) << live.Output();
+    const std::string& output = live.Output();
+    EXPECT_EQ(Contains(output, "\x1b"), GetParam().escapes) << output;
+
+    Screen screen;
+    screen.Feed(output);
+    std::vector<std::string> rows = screen.Rows();
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    const std::size_t columns = GetParam().terminal.columns != 0 ? GetParam().terminal.columns : 80;
+    for (const std::string& row : rows) {
+        EXPECT_LT(row.size(), columns) << "wraps: " << row;
+    }
+    ASSERT_FALSE(rows.empty());
+    if (GetParam().escapes) {
+        const std::size_t height = GetParam().terminal.rows != 0 ? GetParam().terminal.rows : 24;
+        EXPECT_LT(rows.size(), height) << "one block, shorter than the terminal";
+        EXPECT_TRUE(Contains(rows.front(), "q: quit")) << rows.front();
+    } else {
+        // Three blocks one after the other, each with its header.
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [](const std::string& row) { return Contains(row, "q: quit"); }),
+                  3);
+    }
+    EXPECT_FALSE(screen.RowStartingWith("Lock").empty()) << output;
+    EXPECT_FALSE(screen.RowStartingWith("SNR").empty()) << output;
+    EXPECT_EQ(Contains(screen.RowStartingWith("SNR"), "["), GetParam().bars) << screen.RowStartingWith("SNR");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitor, LiveSize,
+    testing::Values(SizeCase{"Standard", {80, 24}, {}, true, true},
+                    SizeCase{"Narrow", {60, 24}, {}, true, true},
+                    SizeCase{"TooNarrowForBars", {40, 24}, {}, false, true},
+                    SizeCase{"SmallAndLow", {30, 8}, {}, false, true},
+                    SizeCase{"Dumb", {80, 24}, {{"TERM", "dumb"}}, true, false}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CtlTest, LiveWithoutColourHasNoColourCodes) {
+    Simulator sim(Dir());
+    Environment environment = CtlEnvironment(ConfigHome());
+    environment["NO_COLOR"] = "1";
+    TerminalProcess live(LiveCommand(sim, {"--interval", "20", "--count", "2"}), environment);
+    EXPECT_EQ(live.Finish(), 0) << live.Output();
+    EXPECT_FALSE(Contains(live.Output(), "\x1b[1;3")) << live.Output();
+    EXPECT_TRUE(Contains(live.Output(), "LOCKED")) << live.Output();
+}
+
+// A terminal that goes away (its window closed, tmux killed) ends the run and
+// lets go of the port, whether or not a SIGHUP comes with it.
+struct GoneCase {
+    const char* name;
+    bool controlling;
+};
+
+class LiveTerminalGone : public CtlTest, public testing::WithParamInterface<GoneCase> {};
+
+TEST_P(LiveTerminalGone, EndsTheRunAndReleasesThePort) {
+    Simulator sim(Dir());
+    TerminalOptions terminal;
+    terminal.controlling = GetParam().controlling;
+    TerminalProcess live(LiveCommand(sim, {"--interval", "50"}), CtlEnvironment(ConfigHome()), terminal);
+    ASSERT_TRUE(live.WaitFor("readings/s")) << live.Output();
+    live.HangUp();
+    const int status = live.WaitForEnd();
+    ASSERT_NE(status, TerminalProcess::kStillRunning) << "still reading with nobody to watch";
+    EXPECT_NE(status, -1) << "killed by the signal instead of ending properly";
+    const ProcessResult next = Ctl(sim, {"get", "1", "5"});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitor, LiveTerminalGone,
+    testing::Values(GoneCase{"InputAndOutputGone", false}, GoneCase{"HungUpWithSignal", true}),
+    [](const testing::TestParamInfo<GoneCase>& info) { return std::string(info.param.name); });
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> args;
@@ -112,7 +206,7 @@ TEST_P(LiveRefusal, ExitsTwoAndSendsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Monitor, LiveRefusal,
-    testing::Values(RefusalCase{"OutputIsNoTerminal", {"monitor", "--live"}, "use --csv"},
+    testing::Values(RefusalCase{"OutputIsNoTerminal", {"monitor", "--live"}, "--live needs a terminal for its output"},
                     RefusalCase{"WithCsv", {"monitor", "--live", "--csv"}, "do not go together"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
@@ -154,13 +248,14 @@ TEST_P(HangUp, LineLostOnceThenBackAndReadingsGoOn) {
     EXPECT_EQ(notes, "hvx5170ctl: line lost; opening " + sim.Link() +
                          " again every 500 ms\nhvx5170ctl: line back\n");
     if (!GetParam().live) {
-        const std::size_t header = GetParam().form.empty() ? 0 : 1;
+        const bool csv = !GetParam().form.empty();
+        const std::size_t header = csv ? 1 : 2;
         ASSERT_EQ(out.size(), header + 4) << "four readings, none while the line was gone";
-        const char separator = GetParam().form.empty() ? '\t' : ',';
         EXPECT_TRUE(Contains(out[header + 1], "HVX_E_"));
         for (std::size_t i : {header + 2, header + 3}) {
             EXPECT_FALSE(Contains(out[i], "HVX_E_")) << out[i];
-            EXPECT_EQ(Split(out[i], separator)[4].empty(), false) << out[i];
+            // The power level was read: a CSV field, the plain line's fifth word.
+            EXPECT_TRUE(csv ? !Split(out[i], ',')[4].empty() : Contains(out[i], "-35.2")) << out[i];
         }
     }
     EXPECT_EQ(sim.Requests().size(), 14u + 2u * 11u) << "no request while the line was gone";

@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <regex>
+#include <sstream>
 
 #include "tests/ctl/ctl_fixture.h"
 #include "tests/ctl/sim_log.h"
@@ -10,21 +11,50 @@ namespace {
 
 const std::regex kUtcTime(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)");
 
-TEST_F(CtlTest, MonitorTextLinesShowTheValuesAsTheDialogDoes) {
+// The words of a plain line, split at blanks ("DVB-S2 8PSK" is two).
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// Where each word of a line ends (one past its last character).
+std::vector<std::size_t> WordEnds(const std::string& line) {
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != ' ' && (i + 1 == line.size() || line[i + 1] == ' ')) ends.push_back(i + 1);
+    }
+    return ends;
+}
+
+// Plain lines are for reading on a terminal: a labelled header, aligned
+// columns, the figures under their labels, within 80 columns.
+TEST_F(CtlTest, MonitorTextLinesAreLabelledAndFitEightyColumns) {
     Simulator sim(Dir());
     const ProcessResult r = Ctl(sim, {"monitor", "--count", "2", "--interval", "10"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> lines = SplitLines(r.out);
-    ASSERT_EQ(lines.size(), 2u) << r.out;
-    for (const std::string& line : lines) {
-        const std::vector<std::string> fields = Split(line, '\t');
-        ASSERT_EQ(fields.size(), 12u) << line;
-        EXPECT_TRUE(std::regex_match(fields[0], kUtcTime)) << fields[0];
-        const std::vector<std::string> values(fields.begin() + 1, fields.end());
-        const std::vector<std::string> expected = {
-            "TRUE",   "DVB-S2 8PSK", "3/4",    "-35.20dBmV", "12.30dB",  "11.80dB",
-            "12.10dB", "8.60dB",     "4.20dB", "5.82e-11",   "0.00e+00"};
-        EXPECT_EQ(values, expected);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(Words(lines[0]),
+              (std::vector<std::string>{"time", "lock", "modulation", "power", "SNR", "MER", "Es/N0",
+                                        "Eb/N0", "link", "BER", "BER"}));
+    EXPECT_EQ(Words(lines[1]), (std::vector<std::string>{"(UTC)", "dBmV", "dB", "dB", "dB", "dB",
+                                                         "dB", "LDPC", "BCH"}));
+    // The figures end where their labels end: power to the second BER.
+    const std::vector<std::size_t> labelEnds = WordEnds(lines[0]);
+    const std::vector<std::size_t> figureLabels(labelEnds.end() - 8, labelEnds.end());
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        EXPECT_LE(line.size(), 80u) << line;
+        const std::vector<std::string> words = Words(line);
+        ASSERT_EQ(words.size(), 13u) << line;
+        EXPECT_TRUE(std::regex_match(words[0], std::regex(R"(\d{2}:\d{2}:\d{2})"))) << line;
+        const std::vector<std::string> expected = {"yes",  "DVB-S2", "8PSK", "3/4",     "-35.2",  "12.3",
+                                                   "11.8", "12.1",   "8.6",  "4.2",     "5.8e-11", "0.0e+00"};
+        EXPECT_EQ(std::vector<std::string>(words.begin() + 1, words.end()), expected);
+        const std::vector<std::size_t> ends = WordEnds(line);
+        EXPECT_EQ(std::vector<std::size_t>(ends.end() - 8, ends.end()), figureLabels) << lines[0] << "\n" << line;
     }
 }
 
@@ -79,15 +109,17 @@ TEST_F(CtlTest, MonitorMarkersAreEmptyCsvFieldsAndDialogTextsInLines) {
     ASSERT_EQ(csv.exitCode, 0);
     ASSERT_EQ(text.exitCode, 0);
     const std::vector<std::string> row = Split(SplitLines(csv.out).at(1), ',');
-    const std::vector<std::string> line = Split(SplitLines(text.out).at(0), '\t');
+    const std::vector<std::string> line = Words(SplitLines(text.out).at(2));
     ASSERT_EQ(row.size(), 13u);
-    ASSERT_EQ(line.size(), 12u);
+    ASSERT_GE(line.size(), 8u) << text.out;
     EXPECT_EQ(row[1], "0");
-    EXPECT_EQ(line[1], "FALSE");
-    // Wherever the line shows a marker the row is empty, and only there.
-    for (std::size_t i = 4; i < 12; ++i) {
-        const bool marker = line[i] == "-" || line[i] == "N/A";
-        EXPECT_EQ(row[i].empty(), marker) << "column " << i << ": " << line[i] << " / " << row[i];
+    EXPECT_EQ(line[1], "no");
+    // The eight figures end the line: wherever it shows a marker the row is
+    // empty, and only there.
+    const std::vector<std::string> figures(line.end() - 8, line.end());
+    for (std::size_t i = 0; i < 8; ++i) {
+        const bool marker = figures[i] == "-" || figures[i] == "N/A";
+        EXPECT_EQ(row[i + 4].empty(), marker) << "figure " << i << ": " << figures[i] << " / " << row[i + 4];
     }
 }
 
@@ -104,13 +136,14 @@ TEST_P(MonitorCtrlC, EndsWithTheRunsOwnStatus) {
     Simulator sim(Dir(), GetParam().simOptions);
     ChildProcess monitor(CtlCommand({"--port", sim.Link(), "monitor", "--interval", "50"}),
                          CtlEnvironment(ConfigHome()));
-    EXPECT_FALSE(monitor.ReadLine().empty());
-    EXPECT_FALSE(monitor.ReadLine().empty());
+    for (int line = 0; line < 4; ++line) {   // the header and two readings
+        EXPECT_FALSE(monitor.ReadLine().empty());
+    }
     monitor.Signal(SIGINT);
     const ProcessResult r = monitor.Finish();
     EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
     for (const std::string& line : SplitLines(r.out)) {
-        EXPECT_GE(Split(line, '\t').size(), 12u) << "no reading cut short: " << line;
+        EXPECT_EQ(line.find("HVX_E_TX_FAILED"), std::string::npos) << "no reading cut short: " << line;
     }
 }
 
@@ -125,7 +158,7 @@ TEST_F(CtlTest, MonitorAtIntervalZeroReadsOnlyWhatItPrints) {
     Simulator sim(Dir());
     const ProcessResult r = Ctl(sim, {"monitor", "--interval", "0", "--count", "3"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(SplitLines(r.out).size(), 3u);
+    EXPECT_EQ(SplitLines(r.out).size(), 2u + 3u);
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> printed = {
         {0x91, 1}, {0x91, 4}, {0x91, 5}, {0x92, 1}, {0x92, 2},  {0x92, 3},
         {0x92, 4}, {0x92, 5}, {0x92, 6}, {0x92, 11}, {0x92, 12}};

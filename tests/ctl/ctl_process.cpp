@@ -52,7 +52,7 @@ TempDir::~TempDir() {
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& overrides,
-                           int stderrFd) {
+                           int stderrFd, int stdoutFd) {
     Environment environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -88,7 +88,11 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    if (stdoutFd == kClosed) {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd >= 0 ? stdoutFd : outPipe[1], STDOUT_FILENO);
+    }
     posix_spawn_file_actions_adddup2(&actions, stderrFd >= 0 ? stderrFd : errPipe[1], STDERR_FILENO);
     const int spawned = posix_spawn(&m_pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -99,6 +103,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
     if (stderrFd >= 0) {
         close(m_err);
         m_err = -1;
+    }
+    if (stdoutFd != kPipe) {
+        close(m_out);
+        m_out = -1;
     }
     if (spawned != 0) {
         throw std::runtime_error("cannot start " + argv[0]);
@@ -134,8 +142,13 @@ std::string ChildProcess::ReadLine() {
 
 void ChildProcess::Signal(int signal) const { kill(m_pid, signal); }
 
+void ChildProcess::CloseOutput() {
+    if (m_out >= 0) close(m_out);
+    m_out = -1;
+}
+
 ProcessResult ChildProcess::Finish() {
-    bool outOpen = true;
+    bool outOpen = m_out >= 0;
     bool errOpen = m_err >= 0;
     while (outOpen || errOpen) {
         pollfd fds[2] = {{outOpen ? m_out : -1, POLLIN, 0}, {errOpen ? m_err : -1, POLLIN, 0}};

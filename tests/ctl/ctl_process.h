@@ -33,9 +33,13 @@ using Environment = std::map<std::string, std::string>;
 // A started process with its stdout and stderr on pipes.
 class ChildProcess {
 public:
-    // stderrFd: where the child's stderr goes (a terminal, say); -1 for a pipe.
+    static constexpr int kPipe = -1;
+    static constexpr int kClosed = -2;
+
+    // stderrFd: where the child's stderr goes (a terminal, say); stdoutFd:
+    // where its stdout goes (/dev/full, say), or kClosed for none at all.
     ChildProcess(const std::vector<std::string>& argv, const Environment& overrides,
-                 int stderrFd = -1);
+                 int stderrFd = kPipe, int stdoutFd = kPipe);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -44,6 +48,8 @@ public:
     // empty at end of output.
     std::string ReadLine();
     void Signal(int signal) const;
+    // Closes the reading end of stdout, as "| head" does once it has enough.
+    void CloseOutput();
     // Collects the rest of both outputs and waits for the end.
     ProcessResult Finish();
 

@@ -186,15 +186,27 @@ TEST_F(CtlTest, ShowWithNoDeviceShowsTheCheckAndNoPanel) {
               "Cannot read data; No HVX-5170 connected?!\n");
 }
 
+// The dialog's words stay; the tool adds which module it found and which
+// commands serve it.
 TEST_F(CtlTest, ShowOfAnotherModuleFamilyFindsNoHvx5170) {
-    Simulator sim(Dir(), {"--type", "5150"});
-    const ProcessResult r = Ctl(sim, {"show"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "COM port opened successfully!\n"
-              "Try to read mode (cat 1, setting 1) - Attempt 1\n"
-              "No HVX-5170 connected.\n");
+    for (const char* type : {"5150", "5130"}) {
+        std::filesystem::create_directories(Dir() / type);
+        Simulator sim(Dir() / type, {"--type", type});
+        const ProcessResult r = Ctl(sim, {"show"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("COM port opened successfully!\n"
+                                     "Try to read mode (cat 1, setting 1) - Attempt 1\n"
+                                     "No HVX-5170 connected.\n"
+                                     "hvx5170ctl: the module on this port is an HVX-") +
+                             type +
+                             ": show, like the dialog, serves the HVX-5170 only; get, get64, set, "
+                             "monitor and upgrade serve this one too\n");
+        // What it names does serve it.
+        const ProcessResult get = Ctl(sim, {"get", "1", "5"});
+        EXPECT_EQ(get.exitCode, 0) << get.err;
+        EXPECT_EQ(get.out, std::string(type) + "\n");
+    }
 }
 
 TEST_F(CtlTest, ShowOfAPortThatDoesNotOpen) {

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,10 +60,15 @@ std::string Screen::RowStartingWith(const std::string& start) const {
     return {};
 }
 
-TerminalProcess::TerminalProcess(const std::vector<std::string>& argv, const Environment& overrides) {
+TerminalProcess::TerminalProcess(const std::vector<std::string>& argv, const Environment& overrides,
+                                 TerminalOptions options) {
     m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
         throw std::runtime_error("no pseudo-terminal");
+    }
+    if (options.columns != 0) {
+        const winsize size{options.rows, options.columns, 0, 0};
+        if (ioctl(m_master, TIOCSWINSZ, &size) != 0) throw std::runtime_error("cannot size the terminal");
     }
     const std::string slave = ptsname(m_master);
     Environment environment;
@@ -85,10 +92,17 @@ TerminalProcess::TerminalProcess(const std::vector<std::string>& argv, const Env
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+    // A session leader that opens a terminal without O_NOCTTY takes it as its
+    // controlling terminal.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slave.c_str(),
+                                     options.controlling ? O_RDWR : O_RDWR | O_NOCTTY, 0);
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDERR_FILENO);
-    const int spawned = posix_spawn(&m_pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.controlling) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const int spawned = posix_spawn(&m_pid, argp[0], &actions, &attributes, argp.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
 }
@@ -137,6 +151,28 @@ bool TerminalProcess::WaitFor(const std::string& text) {
         }
     }
     return true;
+}
+
+void TerminalProcess::HangUp() {
+    while (ReadSome(0)) {
+    }
+    if (m_master >= 0) close(m_master);
+    m_master = -1;
+}
+
+int TerminalProcess::WaitForEnd() {
+    if (m_pid < 0) return m_exit;
+    // A pidfd becomes readable when the child ends.
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+    if (ended < 0) throw std::runtime_error("pidfd_open failed");
+    pollfd end{ended, POLLIN, 0};
+    const int ready = poll(&end, 1, 20000);
+    close(ended);
+    int status = 0;
+    if (ready <= 0 || waitpid(m_pid, &status, WNOHANG) != m_pid) return kStillRunning;
+    m_pid = -1;
+    m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return m_exit;
 }
 
 int TerminalProcess::Finish() {

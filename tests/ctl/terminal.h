@@ -25,9 +25,18 @@ private:
     std::size_t m_column = 0;
 };
 
+struct TerminalOptions {
+    unsigned short columns = 0;   // 0: the size left unset, as a bare pty has it
+    unsigned short rows = 0;
+    // The terminal is the program's controlling terminal (it leads a session
+    // of its own), so that a hang-up sends it SIGHUP, as closing a window does.
+    bool controlling = false;
+};
+
 class TerminalProcess {
 public:
-    TerminalProcess(const std::vector<std::string>& argv, const Environment& overrides);
+    TerminalProcess(const std::vector<std::string>& argv, const Environment& overrides,
+                    TerminalOptions options = {});
     ~TerminalProcess();
     TerminalProcess(const TerminalProcess&) = delete;
     TerminalProcess& operator=(const TerminalProcess&) = delete;
@@ -41,6 +50,13 @@ public:
     // Everything written until the program ends, and its exit status (-1
     // after a signal).
     int Finish();
+    // The terminal goes away, as when its window is closed: the master side
+    // is closed and the program's reads and writes on it fail.
+    void HangUp();
+    // After HangUp: waits for the program to end (at most 20 s); its exit
+    // status, -1 after a signal, kStillRunning when it did not end.
+    static constexpr int kStillRunning = -2;
+    int WaitForEnd();
     const std::string& Output() const { return m_output; }
 
 private:

@@ -173,6 +173,59 @@ TEST_P(InterruptionTest, TwiceStopsBetweenTwoPartsAndSaysHowToFinish) {
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptionTest, ::testing::ValuesIn(kInterruptions),
                          [](const ::testing::TestParamInfo<Interruption>& info) { return info.param.name; });
 
+// Each family is told its own consequence: only a 5170 has a firmware-upgrade
+// mode to be left in. The request the second interruption holds back is the
+// user's doing, not a fault of the port or the cable.
+struct Family {
+    const char* name;
+    std::vector<std::string> simOptions;
+    const char* question;
+    const char* wrongQuestion;
+    const char* ending;
+};
+
+void PrintTo(const Family& row, std::ostream* out) { *out << row.name; }
+
+constexpr const char* kPartsQuestion =
+    "upgrade in progress: interrupt again to abort; the upload then stops between two parts";
+
+const Family kFamilies[] = {
+    {"Hvx5170", {"--mode", "1"}, kQuestion, kPartsQuestion, "hvx5170ctl set 0x85 1 0"},
+    {"Hvx5130", {"--type", "5130", "--firmware", "14"}, kPartsQuestion, kQuestion,
+     "upgrade aborted; run it again to load the new firmware"},
+    {"Hvx5150", {"--type", "5150"}, kPartsQuestion, kQuestion,
+     "upgrade aborted; run it again to load the new firmware"},
+};
+
+class AbortedFamilyTest : public ::testing::TestWithParam<Family> {};
+
+TEST_P(AbortedFamilyTest, SaysWhatTheAbortLeavesAndBlamesNoLine) {
+    ScratchDir dir;
+    const fs::path firmware = dir.Path() / "firmware.hvx";
+    WriteImage(firmware, 24 * 1024);
+    std::vector<std::string> options = GetParam().simOptions;
+    options.insert(options.end(), {"--baud", "256000"});
+    SimProgram sim(dir.Path(), options);
+    CtlProgram ctl({"--port", sim.Link(), "upgrade", firmware.string()}, dir.Path(), {}, true);
+    ASSERT_TRUE(ctl.WaitForLineWith("phase: Uploading")) << ctl.Output();
+    ctl.Signal(SIGINT);
+    ASSERT_TRUE(ctl.WaitForLineWith(GetParam().question)) << ctl.Output();
+    ctl.Signal(SIGINT);
+    while (ctl.WaitForLine()) {
+    }
+    const int status = ctl.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << ctl.Output();
+    EXPECT_EQ(WEXITSTATUS(status), 1) << ctl.Output();
+    const std::string& said = ctl.Output();
+    EXPECT_EQ(said.find(GetParam().wrongQuestion), std::string::npos) << said;
+    EXPECT_NE(said.find(GetParam().ending), std::string::npos) << said;
+    EXPECT_EQ(said.find("HVX_E_TX_FAILED"), std::string::npos) << said;
+    EXPECT_EQ(said.find("check the port"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, AbortedFamilyTest, ::testing::ValuesIn(kFamilies),
+                         [](const ::testing::TestParamInfo<Family>& info) { return info.param.name; });
+
 TEST_F(InterruptedUpgradeTest, ABrokenPipeDoesNotStopIt) {
     auto ctl = StartUpgrade();
     ctl->CloseOutput();   // as "hvx5170ctl upgrade FILE 2>&1 | head" does

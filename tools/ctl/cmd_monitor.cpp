@@ -1,12 +1,8 @@
 // monitor: lock, signal figures and bit-error ratios on every reading, as
 // lines, CSV rows or (--live) one block redrawn in place; the port is kept
 // across hang-ups.
-#include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -17,7 +13,9 @@
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_json.h"
+#include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_session.h"
+#include "tools/ctl/ctl_signals.h"
 #include "tools/ctl/ctl_text.h"
 #include "tools/ctl/ctl_view.h"
 #include "tools/ctl/live_screen.h"
@@ -25,65 +23,17 @@
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
-
-void OnStop(int) { g_stop = 1; }
-
-std::uint64_t NowMs() {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+// False when the run is to stop: Ctrl-C, SIGTERM or SIGHUP, the quit key, or
+// the live view's terminal gone. The keys are looked at on every call, also
+// when the next reading is already due (--interval 0).
+bool WaitForNextReading(std::uint64_t deadlineMs, LiveScreen* screen) {
+    for (;;) {
+        const WaitEnd end = WaitForInterruption(deadlineMs, screen != nullptr ? screen->KeyboardFd() : -1);
+        if (end == WaitEnd::kInterrupted) return false;
+        if (screen != nullptr && screen->QuitTyped()) return false;
+        if (end == WaitEnd::kDeadline) return true;
+    }
 }
-
-// Ctrl-C, a terminal closed, a polite kill: each ends the run after the
-// reading under way, with the run's own exit status. The signals stay blocked
-// outside the waits between readings, so that none is lost between a check
-// and a wait (and a reading is never cut in two).
-class StopSignals {
-public:
-    StopSignals() {
-        sigset_t stops;
-        sigemptyset(&stops);
-        for (int signal : kSignals) sigaddset(&stops, signal);
-        sigprocmask(SIG_BLOCK, &stops, &m_waitMask);
-        for (int signal : kSignals) sigdelset(&m_waitMask, signal);
-        struct sigaction action {};
-        action.sa_handler = OnStop;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-            sigaction(kSignals[i], &action, &m_saved[i]);
-        }
-    }
-    ~StopSignals() {
-        for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &m_saved[i], nullptr);
-        sigprocmask(SIG_SETMASK, &m_waitMask, nullptr);
-    }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-
-    // Waits until deadlineMs, a stop signal or a key on keyboardFd (-1: none).
-    // False when the run is to stop.
-    bool WaitUntil(std::uint64_t deadlineMs, LiveScreen* screen) {
-        // At least one ppoll, even past the deadline: a stop signal that came
-        // during the reading is taken there.
-        for (;;) {
-            const std::uint64_t now = NowMs();
-            const std::uint64_t left = now >= deadlineMs ? 0 : deadlineMs - now;
-            const timespec timeout{static_cast<time_t>(left / 1000),
-                                   static_cast<long>(left % 1000) * 1000000L};
-            pollfd keyboard{screen != nullptr ? screen->KeyboardFd() : -1, POLLIN, 0};
-            ppoll(&keyboard, 1, &timeout, &m_waitMask);
-            if (g_stop) return false;
-            if (screen != nullptr && screen->QuitTyped()) return false;
-            if (NowMs() >= deadlineMs) return true;
-        }
-    }
-
-private:
-    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    sigset_t m_waitMask{};
-    struct sigaction m_saved[std::size(kSignals)] {};
-};
 
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -123,26 +73,25 @@ public:
     Output(const MonitorOptions& options, bool json, const std::string& portText)
         : m_csv(options.csv), m_json(json),
           m_live(options.live ? std::make_unique<LiveScreen>(portText) : nullptr) {
-        if (m_csv) {
-            std::printf("%s\n", kCsvHeader);
-            std::fflush(stdout);
+        if (m_csv || (!m_json && !m_live)) {
+            std::printf("%s\n", m_csv ? kCsvHeader : TextHeader().c_str());
+            FlushResults();
         }
     }
 
     LiveScreen* Screen() { return m_live.get(); }
 
-    void Show(const SignalReading& reading, const SignalPeaks& peaks, const ReadingRate& rate) {
+    // False when the reading could not be written: the run ends there.
+    bool Show(const SignalReading& reading, const SignalPeaks& peaks, const ReadingRate& rate) {
         if (m_live) {
             m_live->Draw(reading, peaks, rate.PerSecond());
-            return;
+        } else if (m_json) {
+            PrintJson(JsonRow(UtcTimeNow(), reading));
+        } else {
+            const std::string time = UtcTimeNow();
+            std::printf("%s\n", (m_csv ? CsvRow(time, reading) : TextLine(time, reading)).c_str());
         }
-        const std::string time = UtcTimeNow();
-        if (m_json) {
-            PrintJson(JsonRow(time, reading));
-            return;
-        }
-        std::printf("%s\n", (m_csv ? CsvRow(time, reading) : TextLine(time, reading)).c_str());
-        std::fflush(stdout);
+        return FlushResults();
     }
 
     // A line on stderr; in the live view above the block.
@@ -176,7 +125,7 @@ int RunMonitor(Session& session, const Invocation& invocation) {
     }
     const MonitorOptions& options = parsed.options;
     if (options.live && !isatty(STDOUT_FILENO)) {
-        return UsageError("--live redraws a terminal and the output is none; for a file or a pipe use --csv",
+        return UsageError("--live needs a terminal for its output; for a file or a pipe use --csv",
                           "monitor");
     }
     const bool json = invocation.Has("json");
@@ -186,7 +135,7 @@ int RunMonitor(Session& session, const Invocation& invocation) {
     if (const int status = session.Connect(PortUse::kRead); status != kExitOk) {
         return status;
     }
-    StopSignals stops;
+    SetInterruptRule(InterruptRule::kEndBetweenReadings);
     const std::string portText = ToUtf8(session.PortText());
     Output output(options, json, portText);
     LineKeeper keeper(session.App(), session.PortText());
@@ -197,21 +146,21 @@ int RunMonitor(Session& session, const Invocation& invocation) {
     std::uint64_t next = NowMs();
     while (!options.count || taken < *options.count) {
         if (keeper.Lost()) {
-            if (!stops.WaitUntil(keeper.NextAttemptMs(), output.Screen())) break;
+            if (!WaitForNextReading(keeper.NextAttemptMs(), output.Screen())) break;
             if (keeper.TryReopen(NowMs())) {
                 output.Note(ToUtf8(kLineBackText));
                 next = NowMs();
             }
             continue;
         }
-        if (!stops.WaitUntil(next, output.Screen())) break;
+        if (!WaitForNextReading(next, output.Screen())) break;
         next += options.intervalMs;
         const SignalReading reading = MonitorReadingSet().Read();
         ++taken;
         const std::uint64_t now = NowMs();
         rate.Add(now);
         peaks.Take(reading);
-        output.Show(reading, peaks, rate);
+        if (!output.Show(reading, peaks, rate)) break;
         if (reading.result != HVX_OK) {
             anyFailed = true;
             if (keeper.AfterReading(reading.result, now)) {

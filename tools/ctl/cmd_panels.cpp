@@ -10,6 +10,7 @@
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_json.h"
+#include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_shown_value.h"
 #include "tools/ctl/ctl_port.h"
 #include "tools/ctl/ctl_session.h"
@@ -113,6 +114,8 @@ int RunShow(Session& session, const Invocation& invocation) {
         PrintHeldBackStatus();
         if (app.m_operatingMode == MODE_PORT_FAILED) {
             PrintOpenFailure(session.PortText(), app);
+        } else {
+            PrintOtherFamilyHint();
         }
         app.m_view = nullptr;
         return kExitFailure;
@@ -134,7 +137,7 @@ int RunShow(Session& session, const Invocation& invocation) {
         for (std::size_t panel : shown) {
             PrintPanel(PanelLayouts()[panel], view);
         }
-        std::fflush(stdout);
+        FlushResults();
     }
     return view.ErrorCount() == 0 ? kExitOk : kExitFailure;
 }
@@ -159,6 +162,6 @@ int RunStore(Session& session, const Invocation& invocation) {
     if (!writes.empty()) {
         std::printf("%s\n", ToUtf8(writes).c_str());
     }
-    std::fflush(stdout);
+    FlushResults();
     return view.ErrorCount() == 0 ? kExitOk : kExitFailure;
 }

@@ -32,10 +32,6 @@ std::string Describe(const SettingArgument& s) {
     return std::string(text) + " \"" + s.name + "\"";
 }
 
-std::string ByteCount(std::int32_t size) {
-    return std::to_string(size) + (size == 1 ? " byte" : " bytes");
-}
-
 // CAT and SET as catalogued numbers; the problem in error otherwise.
 std::optional<SettingArgument> ParseSettingArgument(const std::string& categoryText,
                                                     const std::string& settingText,

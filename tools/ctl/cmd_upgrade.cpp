@@ -19,6 +19,7 @@
 #include "protocol/hvx_handler.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
+#include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_signals.h"
 #include "tools/ctl/ctl_text.h"
@@ -54,6 +55,22 @@ void ShowProgress(void* context, std::uint32_t phase, std::int32_t progress) {
     }
 }
 
+// A request held back by the user's own second interruption is no fault of
+// the port or the cable: the abort is said once, by the command.
+class UpgradeView : public ConsoleView {
+public:
+    UpgradeView(const CtlApp& app, std::wstring portText, std::string firmwareFile)
+        : ConsoleView(std::move(portText), std::move(firmwareFile)), m_app(app) {}
+
+    void ShowHandlerError(HvxResult code) override {
+        if (m_app.m_upgradeAborted && code == HVX_E_TX_FAILED) return;
+        ConsoleView::ShowHandlerError(code);
+    }
+
+private:
+    const CtlApp& m_app;
+};
+
 int Fail(PanelView& view, const std::wstring& status, HvxResult code) {
     view.SetValueText(kStatusField, status);
     view.ShowHandlerError(code);
@@ -70,7 +87,7 @@ bool PrintFirmwareVersion(PanelView& view) {
     }
     std::printf("Firmware version: %s\n",
                 ToUtf8(VersionText(static_cast<std::int32_t>(version), 10)).c_str());
-    std::fflush(stdout);
+    FlushResults();
     return true;
 }
 
@@ -217,15 +234,15 @@ int RunUpgrade(Session& session, const Invocation& invocation) {
     }
     std::printf("%s: %llu bytes, SHA-256 %s\n", file.c_str(),
                 static_cast<unsigned long long>(firmware.size), Sha256Hex(*firmware.stream).c_str());
-    std::fflush(stdout);
+    FlushResults();
 
-    GuardUpgrade(true);
+    SetInterruptRule(InterruptRule::kConfirmThenStopUpload);
     if (const int status = session.Connect(PortUse::kWrite); status != kExitOk) {
-        GuardUpgrade(false);
+        SetInterruptRule(InterruptRule::kEndBeforeNextRequest);
         return status;
     }
     CtlApp& app = session.App();
-    ConsoleView view(session.PortText(), file);
+    UpgradeView view(app, session.PortText(), file);
     UpgradeProgress progress(app, isatty(STDERR_FILENO) == 1, firmware.size);
     view.SetStatusSink([&progress](const std::wstring& text) { progress.Status(text); });
     app.m_view = &view;
@@ -236,6 +253,7 @@ int RunUpgrade(Session& session, const Invocation& invocation) {
         result != HVX_OK) {
         view.ShowHandlerError(result);
     } else if (moduleType == kHvx5170) {
+        SetUpgradeInterruptQuestion(kUpgradeModeInterruptQuestion);
         status = UpgradeHvx5170(app, view, session.PortText());
         progress.EndLine();
         if (status != kExitOk && LeftInUpgradeMode(view)) {
@@ -246,11 +264,12 @@ int RunUpgrade(Session& session, const Invocation& invocation) {
         status = UpgradeOther(session, view, moduleType);
         if (status != kExitOk && app.m_upgradeAborted) {
             progress.EndLine();
-            PrintError("upgrade aborted");
+            // No firmware-upgrade mode to be left in: the module runs on.
+            PrintError("upgrade aborted; run it again to load the new firmware");
         }
     }
     progress.EndLine();
-    GuardUpgrade(false);
+    SetInterruptRule(InterruptRule::kEndBeforeNextRequest);
     app.m_view = nullptr;
     app.m_firmwareFile.reset();
     return status;

@@ -1,141 +1,25 @@
 #include "tools/ctl/ctl_args.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QString>
-#include <QStringList>
+#include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <limits>
 
 #include "tools/ctl/ctl_table.h"
 
 namespace {
 
-std::optional<std::uint64_t> ParseDigits(std::string_view digits, unsigned base) {
-    if (digits.empty()) {
-        return std::nullopt;
-    }
+std::optional<std::uint64_t> ParseDigits(std::string_view digits, int base) {
     std::uint64_t value = 0;
-    for (char c : digits) {
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
-            return std::nullopt;
-        }
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / base) {
-            return std::nullopt;
-        }
-        value = value * base + digit;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value, base);
+    if (digits.empty() || error != std::errc{} || stop != end) {
+        return std::nullopt;
     }
     return value;
 }
 
-// The parser sees option names only: every operand and option value is
-// replaced by a stand-in that names its place in `texts`. The bytes given
-// reach the command unchanged (a path need not be UTF-8), and a negative
-// number ("-49.0") is an operand, not a row of short options.
-class StandIns {
-public:
-    QString Add(const std::string& text) {
-        m_texts.push_back(text);
-        return QString(kMark) + QString::number(m_texts.size() - 1);
-    }
-    std::string Restore(const QString& given) const {
-        if (given.startsWith(kMark)) {
-            bool ok = false;
-            const auto index = given.mid(1).toULongLong(&ok);
-            if (ok && index < m_texts.size()) {
-                return m_texts[index];
-            }
-        }
-        return given.toStdString();
-    }
-
-private:
-    static constexpr QChar kMark{0x1E};
-    std::vector<std::string> m_texts;
-};
-
-const OptionSpec* FindShortOption(char name) {
-    for (const auto* options : {&GlobalOptions(), &CommandOptions()}) {
-        for (const OptionSpec& option : *options) {
-            if (option.shortName == name) {
-                return &option;
-            }
-        }
-    }
-    return nullptr;
-}
-
-bool IsOperand(const std::string& arg) {
-    return arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.';
-}
-
-QStringList ParserArguments(const std::vector<std::string>& argv, StandIns& standIns) {
-    QStringList list{QStringLiteral("hvx5170ctl")};
-    bool operandsOnly = false;
-    for (std::size_t i = 1; i < argv.size(); ++i) {
-        const std::string& arg = argv[i];
-        if (operandsOnly || IsOperand(arg)) {
-            list << standIns.Add(arg);
-            continue;
-        }
-        if (arg == "--") {
-            operandsOnly = true;
-            list << QStringLiteral("--");
-            continue;
-        }
-        // "--port=VALUE", "-pVALUE": the value on a stand-in of its own.
-        const std::size_t equals = arg.find('=');
-        if (arg[1] == '-' && equals != std::string::npos) {
-            const OptionSpec* option = FindOption(std::string_view(arg).substr(2, equals - 2));
-            if (option != nullptr && !option->valueName.empty()) {
-                list << QString::fromStdString(arg.substr(0, equals)) << standIns.Add(arg.substr(equals + 1));
-                continue;
-            }
-        }
-        if (arg[1] != '-' && arg.size() > 2) {
-            const OptionSpec* option = FindShortOption(arg[1]);
-            if (option != nullptr && !option->valueName.empty()) {
-                list << QString::fromStdString(arg.substr(0, 2)) << standIns.Add(arg.substr(2));
-                continue;
-            }
-        }
-        list << QString::fromStdString(arg);
-    }
-    return list;
-}
-
-QCommandLineOption ParserOption(const OptionSpec& word) {
-    QStringList names;
-    if (word.shortName != 0) {
-        names << QString(QChar::fromLatin1(word.shortName));
-    }
-    names << QString::fromLatin1(word.name.data(), static_cast<qsizetype>(word.name.size()));
-    QCommandLineOption option(names);
-    if (!word.valueName.empty()) {
-        option.setValueName(QString::fromLatin1(word.valueName.data(),
-                                                static_cast<qsizetype>(word.valueName.size())));
-    }
-    return option;
-}
-
-std::string Dashed(const QString& name) {
-    return (name.size() == 1 ? "-" : "--") + name.toStdString();
-}
-
-std::string LongName(const QString& given) {
-    if (given.size() == 1) {
-        const OptionSpec* option = FindShortOption(given.at(0).toLatin1());
-        return option != nullptr ? std::string(option->name) : given.toStdString();
-    }
-    return given.toStdString();
-}
+std::string Dashed(const OptionSpec& option) { return "--" + std::string(option.name); }
 
 bool CommandTakes(const CommandSpec& command, std::string_view option) {
     for (std::string_view name : command.options) {
@@ -154,6 +38,18 @@ bool IsGlobal(std::string_view name) {
     }
     return false;
 }
+
+std::string NeedsValue(const std::string& option) {
+    return option == "--port" || option == "-p" ? "--port needs a port name" : option + " needs a value";
+}
+
+// What CLI11 collects for one option of the table: each value given, or how
+// often a flag was given.
+struct Given {
+    const OptionSpec* spec = nullptr;
+    std::vector<std::string> values;
+    std::int64_t count = 0;
+};
 
 }  // namespace
 
@@ -177,66 +73,110 @@ std::optional<std::string> Invocation::Value(std::string_view option) const {
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     ParsedCommandLine parsed;
     Invocation& line = parsed.invocation;
-    StandIns standIns;
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+
+    // One parser for the whole line, with every option of the table: options
+    // may stand anywhere, before or after the command, and which command takes
+    // which is checked below. The command and its operands are the positional
+    // words. CLI11 takes a word that is a negative number ("-1", "-49.0") as
+    // an operand, keeps the bytes given (a path need not be UTF-8), and reads
+    // "--port=VALUE", "-pVALUE", "-qp VALUE" and "--" as getopt does.
+    CLI::App parser;
+    parser.set_help_flag();   // --help is ours, from the table
+    parser.allow_extras(true);   // unknown options are named below
+    std::vector<Given> given;
     for (const auto* options : {&GlobalOptions(), &CommandOptions()}) {
-        for (const OptionSpec& word : *options) {
-            parser.addOption(ParserOption(word));
+        for (const OptionSpec& option : *options) {
+            given.push_back({&option, {}, 0});
         }
     }
-    if (!parser.parse(ParserArguments(argv, standIns))) {
-        const QStringList unknown = parser.unknownOptionNames();
-        parsed.error = unknown.isEmpty() ? parser.errorText().toStdString()
-                                         : "unknown option " + Dashed(unknown.front());
+    for (Given& option : given) {
+        std::string names = Dashed(*option.spec);
+        if (option.spec->shortName != 0) {
+            names = std::string("-") + option.spec->shortName + "," + names;
+        }
+        if (option.spec->valueName.empty()) {
+            parser.add_flag(names, option.count)->disable_flag_override();
+        } else {
+            parser.add_option(names, option.values)
+                ->expected(1)
+                ->allow_extra_args(false)
+                ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        }
+    }
+    std::vector<std::string> words;
+    parser.add_option("words", words);
+
+    std::vector<const char*> arguments;
+    bool operandsOnly = false;
+    for (const std::string& arg : argv) {
+        // "--port=" would have CLI11 take the next word as the value.
+        if (!operandsOnly && arg.size() > 3 && arg.rfind("--", 0) == 0 && arg.back() == '=') {
+            parsed.error = NeedsValue(arg.substr(0, arg.size() - 1));
+            return parsed;
+        }
+        operandsOnly = operandsOnly || arg == "--";
+        arguments.push_back(arg.c_str());
+    }
+    try {
+        parser.parse(static_cast<int>(arguments.size()), arguments.data());
+    } catch (const CLI::ArgumentMismatch& error) {
+        // "--count: 1 required TEXT missing", "csv was given a disallowed flag override"
+        const std::string what = error.what();
+        parsed.error = what.find(" required ") != std::string::npos
+                           ? NeedsValue(what.substr(0, what.find(':')))
+                           : "--" + what.substr(0, what.find(' ')) + " takes no value";
+        return parsed;
+    } catch (const CLI::ParseError& error) {
+        parsed.error = error.what();
         return parsed;
     }
-
-    QStringList operands = parser.positionalArguments();
-    if (!operands.isEmpty()) {
-        line.command = standIns.Restore(operands.takeFirst());
-    }
-    for (const QString& operand : operands) {
-        line.args.push_back(standIns.Restore(operand));
-    }
-    line.help = parser.isSet(QStringLiteral("help"));
-    line.version = parser.isSet(QStringLiteral("version"));
-    line.quiet = parser.isSet(QStringLiteral("quiet"));
-    if (parser.isSet(QStringLiteral("port"))) {
-        line.port = standIns.Restore(parser.value(QStringLiteral("port")));
-        if (line.port->empty()) {
-            parsed.error = "--port needs a port name";
+    for (const std::string& extra : parser.remaining()) {
+        if (extra != "--" && extra.size() > 1 && extra[0] == '-') {
+            parsed.error = "unknown option " + extra.substr(0, extra.find('='));
             return parsed;
         }
     }
 
+    if (!words.empty()) {
+        line.command = words.front();
+        line.args.assign(words.begin() + 1, words.end());
+    }
     const CommandSpec* command = FindCommand(line.command);
-    for (const QString& given : parser.optionNames()) {
-        const std::string name = LongName(given);
-        if (IsGlobal(name) || line.options.count(name) != 0) {
+    for (const Given& option : given) {
+        const std::string name(option.spec->name);
+        if (option.count == 0 && option.values.empty()) {
+            continue;
+        }
+        if (name == "help") {
+            line.help = true;
+        } else if (name == "version") {
+            line.version = true;
+        } else if (name == "quiet") {
+            line.quiet = true;
+        } else if (name == "port") {
+            line.port = option.values.back();
+            if (line.port->empty()) {
+                parsed.error = "--port needs a port name";
+                return parsed;
+            }
+        }
+        if (IsGlobal(name)) {
             continue;
         }
         if (command == nullptr || !CommandTakes(*command, name)) {
             if (command != nullptr) {
-                parsed.error = line.command + " does not take " + Dashed(given);
+                parsed.error = line.command + " does not take " + Dashed(*option.spec);
                 parsed.errorCommand = line.command;
             } else if (!line.command.empty()) {
                 parsed.error = "unknown command \"" + line.command + "\"";
             } else if (!line.help && !line.version) {
-                parsed.error = Dashed(given) + " belongs after a command";
+                parsed.error = Dashed(*option.spec) + " belongs after a command";
             }
             return parsed;
         }
-        std::vector<std::string>& values = line.options[name];
-        const OptionSpec* word = FindOption(name);
-        if (word != nullptr && !word->valueName.empty()) {
-            for (const QString& value : parser.values(QString::fromStdString(name))) {
-                values.push_back(standIns.Restore(value));
-            }
-        } else {
-            values.push_back({});
-        }
+        line.options[name] = option.spec->valueName.empty()
+                                 ? std::vector<std::string>(static_cast<std::size_t>(option.count))
+                                 : option.values;
     }
     return parsed;
 }

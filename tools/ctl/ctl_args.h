@@ -1,5 +1,5 @@
 // The command line: the options (anywhere on the line), the command and its
-// operands. The names come from ctl_table; QCommandLineParser reads them.
+// operands. The names come from ctl_table; CLI11 reads them.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_text.h"
 
 namespace {
@@ -13,7 +14,7 @@ void PrintDocument(const QJsonDocument& document) {
     const QByteArray text = document.toJson(QJsonDocument::Compact);
     std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    FlushResults();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/connection_text.h"
+#include "protocol/hvx_handler.h"
 #include "panels/panel_flows.h"
 #include "serial/port_path.h"
 #include "tools/ctl/ctl_args.h"
@@ -15,6 +16,13 @@
 #include "tools/ctl/ctl_text.h"
 #include "tools/ctl/ctl_view.h"
 
+namespace {
+
+constexpr const char* kNamePortAdvice =
+    "name the module's port with --port PORT or HVX5170_PORT (\"hvx5170ctl ports\" lists the ports)";
+
+}  // namespace
+
 Session::Session(std::optional<std::wstring> portOption, std::string command)
     : m_portOption(std::move(portOption)), m_command(std::move(command)) {}
 
@@ -23,10 +31,15 @@ bool CtlApp::SendAllowed() {
     if (interruptions == 0) {
         return true;
     }
-    if (UpgradeGuarded()) {
+    switch (CurrentInterruptRule()) {
+    case InterruptRule::kEndBetweenReadings:
+        return true;   // the reading under way is finished; the command ends after it
+    case InterruptRule::kConfirmThenStopUpload:
         // The second interruption stops the upload before its next request.
         m_upgradeAborted = interruptions >= 2;
         return !m_upgradeAborted;
+    case InterruptRule::kEndBeforeNextRequest:
+        break;
     }
     CloseComPort();
     PrintError("interrupted");
@@ -42,6 +55,7 @@ int Session::ChoosePort(PortUse use) {
         }
     }
     m_portText = ChoosePortText(m_portOption, stored, m_app.m_portNames);
+    m_portGuessed = !m_portOption && stored.empty();
     if (!m_portText.empty()) {
         return kExitOk;
     }
@@ -51,7 +65,7 @@ int Session::ChoosePort(PortUse use) {
                    "HVX5170_PORT or choose the port in hvx5170util (\"hvx5170ctl ports\" lists them)");
         return kExitUsage;
     }
-    PrintError("no serial port found and no stored \"ComPort\"; name one with --port");
+    PrintError("no port named and no serial port found; " + std::string(kNamePortAdvice));
     return kExitFailure;
 }
 
@@ -68,11 +82,30 @@ bool Session::OpenPort() {
     return false;
 }
 
+int Session::Finished(int status) const {
+    if (status == kExitFailure && m_portGuessed && !m_portText.empty()) {
+        // The reasons given were about a port the user never chose.
+        PrintError("no port named, so the first port found (" + ToUtf8(m_portText) + ") was tried; " +
+                   kNamePortAdvice);
+    }
+    return status;
+}
+
 int Session::Connect(PortUse use) {
     if (const int status = ChoosePort(use); status != kExitOk) {
         return status;
     }
     return OpenPort() ? kExitOk : kExitFailure;
+}
+
+void PrintOtherFamilyHint() {
+    std::uint32_t type = 0;
+    if (HvxGetSetting(0x01, 5, &type) != HVX_OK || type == 5170) {
+        return;
+    }
+    PrintError("the module on this port is an HVX-" + std::to_string(type) +
+               ": show, like the dialog, serves the HVX-5170 only; get, get64, set, monitor and "
+               "upgrade serve this one too");
 }
 
 void PrintOpenFailure(const std::wstring& portText, const Hvx5170UtilAppCore& app) {

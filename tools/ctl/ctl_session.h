@@ -14,8 +14,8 @@ class PanelView;
 // hands the object to the firmware callbacks, which show progress in m_view.
 class CtlApp : public Hvx5170UtilAppCore {
 public:
-    // After Ctrl-C, SIGTERM or SIGHUP: the command ends here with the port
-    // closed, or, during an upgrade, the upload stops at the second one.
+    // After Ctrl-C, SIGTERM or SIGHUP, as the command's InterruptRule says
+    // (ctl_signals.h): by default the command ends here with the port closed.
     bool SendAllowed() override;
 
     PanelView* m_view = nullptr;
@@ -46,12 +46,21 @@ public:
     // ChoosePort, then OpenPort: kExitOk or the exit status.
     int Connect(PortUse use);
 
+    // The command's exit status; a failure on a port nobody named (the first
+    // one found) adds that no port was named and how to name one.
+    int Finished(int status) const;
+
 private:
     CtlApp m_app;
     std::optional<std::wstring> m_portOption;
     std::string m_command;
     std::wstring m_portText;
+    bool m_portGuessed = false;   // neither named nor stored: the first port found
 };
+
+// After a connection check that found another module than a 5170: which
+// one it is, and the commands that serve it. Nothing when none answers.
+void PrintOtherFamilyHint();
 
 // Why the port text did not open (the app's reason and errno) and what to do,
 // on stderr.

@@ -1,8 +1,9 @@
 // The words of hvx5170ctl: every command and option with its one-line
 // description, and the longer texts. --help, COMMAND --help, the parser, the
-// man page and the shell completion all take them from here; no other file
-// spells a command or option name. Plain data without Qt, so that a build-time
-// generator can link it alone (library hvx_ctl_table).
+// man page and the shell completion all take them from here. Elsewhere a
+// command or option is named only where it is acted on (main.cpp's runners,
+// Invocation::Has("csv")), never listed or described. Plain data without Qt,
+// so that a build-time generator can link it alone (library hvx_ctl_table).
 //
 // Adding an option to a command: add a row to Options() (if the name is new)
 // and its long name to the command's `options` in Commands(); the command then

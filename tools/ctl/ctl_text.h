@@ -1,5 +1,5 @@
 // Conversions between the wide texts of the panels and the UTF-8 bytes of the
-// command line and the terminal.
+// command line and the terminal, through Qt's UTF-8 codecs.
 #pragma once
 
 #include <optional>

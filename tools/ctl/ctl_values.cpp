@@ -1,5 +1,6 @@
 #include "tools/ctl/ctl_values.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
@@ -8,11 +9,13 @@
 
 namespace {
 
+// Decimal digits only: no sign, no prefix.
 std::optional<std::uint64_t> ParseDigits10(std::string_view digits) {
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    return ParseNumber(digits);
+    std::uint64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (digits.empty() || error != std::errc{} || stop != end) return std::nullopt;
+    return value;
 }
 
 // 10^k for a factor that is a power of ten; none otherwise.
@@ -93,11 +96,20 @@ std::optional<std::int64_t> ParseScaled(std::string_view text, std::uint32_t fac
     return negative ? -scaled : scaled;
 }
 
-std::string ByteCount(std::int32_t size) {
-    return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+// Why a signed text is refused where the bits are an unsigned number.
+std::string SignRefused(const std::string& given, std::int32_t size, bool raw) {
+    const std::uint64_t most = size <= 0 || size >= 8 ? UINT64_MAX : (std::uint64_t{1} << (8 * size)) - 1;
+    return "\"" + given + "\" is refused: " +
+           (raw ? std::string("--raw takes the unsigned number of the value's bits")
+                : "this setting holds unsigned numbers") +
+           ", from 0 to " + std::to_string(most);
 }
 
 }  // namespace
+
+std::string ByteCount(std::int32_t size) {
+    return std::to_string(size) + (size == 1 ? " byte" : " bytes");
+}
 
 std::string SettingValueText(const HvxSettingInfo& setting, std::uint64_t raw) {
     switch (setting.typeCode) {
@@ -122,7 +134,9 @@ ParsedValue ParseSettingValue(const HvxSettingInfo& setting, std::string_view te
     const std::int32_t size = HvxSettingSize(setting.category, setting.setting);
     if (raw || (setting.typeCode != kTenthsType && setting.typeCode != kIpv4Type)) {
         const auto value = ParseNumber(text);
-        if (!value) {
+        if (!value && !given.empty() && given[0] == '-' && ParseNumber(given.substr(1))) {
+            parsed.error = SignRefused(given, size, raw);
+        } else if (!value) {
             parsed.error = "\"" + given + "\" is not a number";
         } else if (size < 8 && *value >> (8 * size) != 0) {
             parsed.error = "value " + given + " is too wide for a setting of " + ByteCount(size);

@@ -19,6 +19,9 @@ std::string SettingValueText(const HvxSettingInfo& setting, std::uint64_t raw);
 // The value of a type 2 setting as a number (-49.0); none for other types.
 std::optional<double> ScaledValue(const HvxSettingInfo& setting, std::uint64_t raw);
 
+// "1 byte", "4 bytes".
+std::string ByteCount(std::int32_t size);
+
 struct ParsedValue {
     std::uint64_t raw = 0;   // the bits to send
     std::string error;       // non-empty: what is wrong with the text

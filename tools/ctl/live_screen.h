@@ -10,10 +10,19 @@
 
 #include "panels/signal_monitor.h"
 
-// The block's lines for one reading, each at most `columns` - 1 wide.
+struct TerminalSize {
+    std::size_t columns = 80;
+    std::size_t rows = 24;
+};
+
+// The block's lines for one reading, each at most `columns` - 1 wide and at
+// most `rows` - 1 of them, so that nothing wraps or scrolls and the block can
+// be redrawn in place. A small terminal gets less: the header shortened (it
+// keeps "q: quit"), then the peaks and the bars left out, then the least
+// telling lines (the ratios, then the levels after SNR and MER).
 std::vector<std::string> LiveBlock(const std::string& portText, const SignalReading& reading,
                                    const SignalPeaks& peaks, double readingsPerSecond,
-                                   std::size_t columns, bool colour);
+                                   TerminalSize size, bool colour);
 
 class LiveScreen {
 public:
@@ -32,7 +41,8 @@ public:
 
     // The keyboard's descriptor to wait on; -1 when stdin is no terminal.
     int KeyboardFd() const { return m_keyboard ? 0 : -1; }
-    // Takes the keys typed so far; true when one of them quits.
+    // Takes the keys typed so far; true when one of them quits, and when the
+    // terminal has gone (hung up, closed): nobody is left to watch.
     bool QuitTyped();
 
 private:
@@ -42,6 +52,8 @@ private:
     std::string m_portText;
     bool m_keyboard = false;
     bool m_colour = false;
+    // TERM=dumb or unset: no escape codes; each block follows the last one.
+    bool m_dumb = false;
     termios m_savedKeyboard{};
     std::vector<std::string> m_lines;   // on the screen now
 };

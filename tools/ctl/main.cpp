@@ -8,6 +8,7 @@
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_help.h"
+#include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_signals.h"
 #include "tools/ctl/ctl_table.h"
@@ -40,6 +41,7 @@ CommandFn RunnerOf(std::string_view command) {
 
 void PrintText(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
+    FlushResults();
 }
 
 // --port, else HVX5170_PORT; none when neither names a port.
@@ -54,9 +56,8 @@ std::optional<std::string> PortGiven(const Invocation& invocation) {
     return std::nullopt;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command's exit status; a result that could not be written makes it 1.
+int Run(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
     const ParsedCommandLine parsed = ParseCommandLine(arguments);
     if (!parsed.error.empty()) {
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     const Invocation& invocation = parsed.invocation;
     if (invocation.version) {
         std::printf("hvx5170ctl %s\n", HVX_VERSION_TEXT);
+        FlushResults();
         return kExitOk;
     }
     if (invocation.command.empty()) {
@@ -92,5 +94,12 @@ int main(int argc, char** argv) {
     HoldBackConnectionTexts(invocation.quiet);
     InstallSignalHandlers();
     Session session(std::move(port), invocation.command);
-    return run(session, invocation);
+    return session.Finished(run(session, invocation));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ReserveStandardStreams();
+    return FinishResults(Run(argc, argv));
 }

@@ -1,5 +1,6 @@
 #include "tools/ctl/monitor_rows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -29,13 +30,10 @@ std::string PlainNumber(SignalItem item, const SignalValue& value) {
     return text;
 }
 
-std::string Joined(const std::string& time, const SignalReading& reading, char separator,
-                   bool plain) {
+std::string CsvFields(const std::string& time, const SignalReading& reading) {
     std::string line = time;
     for (SignalItem item : kColumns) {
-        const SignalValue& value = reading[item];
-        line += separator;
-        line += plain ? PlainNumber(item, value) : ToUtf8(value.text);
+        line += ',' + PlainNumber(item, reading[item]);
     }
     return line;
 }
@@ -68,15 +66,82 @@ const char* const kCsvHeader =
     "time,lock,modulation,code_rate,power_level_dbmv,snr_db,mer_db,es_n0_db,eb_n0_db,"
     "link_margin_db,ber_post_ldpc,ber_post_bch,error";
 
-std::string TextLine(const std::string& time, const SignalReading& reading) {
-    std::string line = Joined(time, reading, '\t', false);
-    if (reading.result != HVX_OK) {
-        line += std::string("\t") + HvxResultName(reading.result);
-    }
+namespace {
+
+// The plain lines' figure columns after modulation and code rate: the
+// levels in 6 places with one decimal, the ratios in 8, each right-aligned
+// under its label and unit with its blank on the left ("link" is the link
+// margin: "margin" would leave no blank).
+struct FigureColumn {
+    SignalItem item;
+    const char* label;
+    const char* unit;    // the header's second line
+    std::size_t width;
+    const char* format;
+};
+constexpr FigureColumn kFigureColumns[] = {
+    {SignalItem::PowerLevel, "power", "dBmV", 6, "%.1f"}, {SignalItem::Snr, "SNR", "dB", 6, "%.1f"},
+    {SignalItem::Mer, "MER", "dB", 6, "%.1f"},            {SignalItem::EsN0, "Es/N0", "dB", 6, "%.1f"},
+    {SignalItem::EbN0, "Eb/N0", "dB", 6, "%.1f"},         {SignalItem::LinkMargin, "link", "dB", 6, "%.1f"},
+    {SignalItem::BerPostLdpc, "BER", "LDPC", 8, "%.1e"},  {SignalItem::BerPostBch, "BER", "BCH", 8, "%.1e"},
+};
+// "HH:MM:SS yes " and "DVB-S2 8PSK 3/4": a longer modulation widens its line.
+constexpr std::size_t kTimeAndLockWidth = 13;
+constexpr std::size_t kModulationWidth = 15;
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+    return text.size() >= width ? " " + text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string LeftAligned(std::string text, std::size_t width) {
+    text.resize(std::max(text.size(), width), ' ');
+    return text;
+}
+
+std::string WithoutTrailingBlanks(std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
 }
 
+// A figure in its format; the dialog's marker ("-", "N/A") where there is
+// none; blank where the reading stopped before it.
+std::string Figure(const SignalValue& value, const FigureColumn& column) {
+    if (!value.figure) return RightAligned(value.read ? ToUtf8(value.text) : "", column.width);
+    char text[32];
+    std::snprintf(text, sizeof text, column.format, *value.figure);
+    return RightAligned(text, column.width);
+}
+
+}  // namespace
+
+std::string TextHeader() {
+    // "lock" stands over "yes", in the blank after the time.
+    std::string names = LeftAligned("time    lock", kTimeAndLockWidth) + LeftAligned("modulation", kModulationWidth);
+    std::string units = LeftAligned("(UTC)", kTimeAndLockWidth + kModulationWidth);
+    for (const FigureColumn& column : kFigureColumns) {
+        names += RightAligned(column.label, column.width);
+        units += RightAligned(column.unit, column.width);
+    }
+    return WithoutTrailingBlanks(names) + "\n" + WithoutTrailingBlanks(units);
+}
+
+std::string TextLine(const std::string& time, const SignalReading& reading) {
+    const SignalValue& lock = reading[SignalItem::Lock];
+    std::string line = LeftAligned(time.substr(11, 8) + " " + (!lock.read ? "" : lock.raw == 1 ? "yes" : "no"),
+                                   kTimeAndLockWidth);
+    std::string modulation;
+    for (SignalItem item : {SignalItem::Modulation, SignalItem::CodeRate}) {
+        if (reading[item].read) modulation += (modulation.empty() ? "" : " ") + ToUtf8(reading[item].text);
+    }
+    line += LeftAligned(modulation, kModulationWidth);
+    for (const FigureColumn& column : kFigureColumns) line += Figure(reading[column.item], column);
+    if (reading.result != HVX_OK) {
+        line += std::string("  ") + HvxResultName(reading.result);
+    }
+    return WithoutTrailingBlanks(line);
+}
+
 std::string CsvRow(const std::string& time, const SignalReading& reading) {
-    return Joined(time, reading, ',', true) + "," +
+    return CsvFields(time, reading) + "," +
            (reading.result != HVX_OK ? HvxResultName(reading.result) : "");
 }
