@@ -9,9 +9,13 @@ completion=$1 ctl=$2
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/completions" "$scratch/firmware"
+mkdir -p "$scratch/completions" "$scratch/firmware" "$scratch/dev" "$scratch/serial/by-id"
 cp "$completion" "$scratch/completions/hvx5170ctl"
-touch "$scratch/firmware/hvx5170b_v13.hvx"
+touch "$scratch/firmware/hvx5170b_v13.hvx" "$scratch/dev/ttyUSB0" "$scratch/dev/ttyUSB1" "$scratch/dev/null"
+by_id=usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0
+ln -s ../../dev/ttyUSB0 "$scratch/serial/by-id/$by_id"
+ln -s dev/ttyUSB1 "$scratch/link"
+cd "$scratch" || exit 1   # for the relative paths below
 export BASH_COMPLETION_USER_DIR=$scratch
 
 # shellcheck disable=SC1091
@@ -64,9 +68,17 @@ cases=(
 # The ports are whatever this machine has; the same list wherever a port goes.
 port_list=$(echo "$ports" | paste -sd'|')
 cases+=(
-  "ports after -p|hvx5170ctl -p |$port_list"
-  "ports after --port=|hvx5170ctl --port=|$port_list"
-  "ports after --port following the command|hvx5170ctl show --port |$port_list"
+  "ports and the network schemes after -p|hvx5170ctl -p |$port_list|tcp://|rfc2217://"
+  "ports and the network schemes after --port=|hvx5170ctl --port=|$port_list|tcp://|rfc2217://"
+  "ports after --port following the command|hvx5170ctl show --port |$port_list|tcp://|rfc2217://"
+  "device paths|hvx5170ctl -p $scratch/dev/ttyU|$scratch/dev/ttyUSB0|$scratch/dev/ttyUSB1"
+  "a by-id folder's links|hvx5170ctl --port $scratch/serial/by-id/|$scratch/serial/by-id/$by_id"
+  "a folder on the way|hvx5170ctl -p $scratch/ser|$scratch/serial"
+  "a relative link|hvx5170ctl get 1 5 -p ./li|./link"
+  "a path after --port=|hvx5170ctl --port=$scratch/dev/ttyUSB1|$scratch/dev/ttyUSB1"
+  "a network scheme|hvx5170ctl -p tc|tcp://"
+  "the other network scheme|hvx5170ctl -p rfc|rfc2217://"
+  "nothing for a host|hvx5170ctl -p tcp://loc|"
 )
 
 failures=0

@@ -33,6 +33,9 @@ for entry in "${pages[@]}"; do
   for section in "${sections[@]}"; do
     grep -qx "$section" <<<"$text" || fail "$name: no section $section"
   done
+  # scdoc markup it did not take ("COM_N_" inside a word) shows up literally.
+  leftover=$(grep -nE '(^|[^A-Za-z0-9])_[A-Za-z]+_|[A-Za-z0-9]_[A-Z]_([^A-Za-z0-9]|$)|\*[A-Za-z]+\*' <<<"$text")
+  [ -z "$leftover" ] || fail "$name: markup shown literally: $leftover"
 
   for help_command in "${parts[@]:1}"; do
     [ -n "$help_command" ] || continue

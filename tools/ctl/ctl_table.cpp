@@ -31,7 +31,9 @@ with status 2.
 )",
 
     R"(Results go to stdout; the status texts of the dialog program and errors go to
-stderr, one per line.
+stderr, one per line. Results that cannot be written (a full disk, a closed
+stdout) are a failure: "write error: " and the reason on stderr, exit status
+1. A reader that goes away (hvx5170ctl monitor | head) ends monitor quietly.
 )",
 
     R"(0  success
@@ -43,6 +45,10 @@ stderr, one per line.
 )",
 
     R"(HVX5170_PORT  the port to use when --port is not given
+NO_COLOR      when set and not empty, monitor --live draws without colours
+TERM          monitor --live redraws its block in place on any terminal but
+              "dumb" (or none), which gets the blocks one after the other,
+              without escape codes
 )",
 
     R"($XDG_CONFIG_HOME/Quarnex/hvx5170util.conf (by default under ~/.config): the
@@ -216,6 +222,17 @@ operation; where the module restarts afterwards the tool waits 10 s, opens
 the port again and prints "Firmware version: " and the new version.
 upgrade needs its port named, as set does.
 
+FILE is the firmware image for the module's type, as it is uploaded: the tool
+sends its bytes unchanged. Before the port is opened it checks only what it
+can: a regular file, not empty, at most 65535 parts of 1024 bytes (else exit
+status 2). Whether the image suits the module is for the module to say: it
+refuses, or fails to program, an image that does not.
+
+Ctrl-C (or SIGTERM, SIGHUP) during the upload only asks; a second one stops
+it between two parts, exit status 1. A 5170 is then left in firmware-upgrade
+mode (run the upgrade again, or "hvx5170ctl set 0x85 1 0"); a 5130 or 5150
+runs on and takes the upgrade again from the start.
+
 Progress goes to stderr: on a terminal one updating line with phase,
 percentage, bytes sent and rate; otherwise the dialog's progress texts, one
 per change. "Firmware uploaded" ends a successful upgrade. Do not switch the
@@ -234,10 +251,14 @@ Example:
      R"(Reads the receiver status and statistics every MS milliseconds (default 1000)
 until interrupted with Ctrl-C, or N times. An interval shorter than a reading
 takes (--interval 0) reads back to back, as fast as the line allows. It reads
-only the settings it prints. Each reading is one line, tab-separated: the time
-(ISO 8601, UTC, milliseconds), lock, modulation, code rate, power level, SNR,
-MER, Es/N0, Eb/N0, link margin, BER post-LDPC and BER post-BCH as the dialog
-shows them; a failed read ends the line with the result code's name.
+only the settings it prints. Two header lines name the columns and their
+units; then each reading is one line of aligned columns within 80 columns:
+the time of day (UTC), lock (yes or no), modulation and code rate as the
+dialog shows them, the power level, SNR, MER, Es/N0, Eb/N0 and link margin
+with one decimal, BER post-LDPC and BER post-BCH; the dialog's markers ("-",
+"N/A") where it shows them. A failed read ends the line with the result
+code's name. For programs, --csv and --json carry the full time and every
+digit.
 
 --csv prints a header line, then rows of plain numbers: lock 0 or 1, the
 modulation and code-rate codes, levels in dB (dBmV for the power level) as
@@ -248,8 +269,13 @@ decimals, ratios as %.3e, "-" and "N/A" values as empty fields, and an
 reading, for pointing a dish: lock, modulation and code rate, the levels with
 their units, a bar for each with its peak marked "|" and the peak's value,
 the bit-error ratios, the reading rate and the last reading's result. Press q
-(or Ctrl-C) to quit. A failed reading shows its code in the block. --live
-needs a terminal: with a file or a pipe it refuses (exit status 2); use --csv.
+(or Ctrl-C) to quit. A failed reading shows its code in the block. A small
+terminal gets a smaller block that still fits: the header shortened, then no
+peaks and bars, then fewer lines (SNR and MER stay longest). NO_COLOR leaves
+out the colours; TERM=dumb gets the blocks one after the other, without
+escape codes. A terminal that goes away (its window closed) ends the run and
+lets go of the port. --live needs a terminal: with a file or a pipe it
+refuses (exit status 2); use --csv.
 
 When the line hangs up (an adapter unplugged), every form says "line lost" on
 stderr once, opens the port again every 0.5 s, says "line back" and goes on
