@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "resources/profile_key.h"
 #include "serial/hvx_app_core.h"
 
 class QApplication;
@@ -39,5 +40,4 @@ void RestoreNumericLocale();
 // Profile location: organisation "Quarnex", application the program's own
 // name, whatever the executable is called (a symlink or a renamed copy finds
 // the same profile as hvx5170ctl does).
-inline constexpr const char* kProfileOrganisation = "Quarnex";
-inline constexpr const char* kProfileApplication = "hvx5170util";
+// (kProfileOrganisation, kProfileApplication: resources/profile_key.h).

@@ -65,7 +65,7 @@ QSettings Profile()
                      QString::fromLatin1(kProfileApplication));
 }
 
-const QString kProfileKey = QStringLiteral("Hvx5170Util/ComPort");
+const QString kProfileKey = QString::fromLatin1(kStoredPortKey);
 
 }  // namespace
 

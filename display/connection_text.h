@@ -1,4 +1,4 @@
-// Texts of the connection check: the status field 1001, the mode field 1071
+// Texts of the connection check: the status field, the mode field
 // and the communication error box.
 #pragma once
 
@@ -18,7 +18,7 @@ inline const std::wstring kModeOkText = L"OK";
 inline const std::wstring kNoAnswerText = L"Cannot read data; No HVX-5170 connected?!";
 inline const std::wstring kStoredInFlashText = L"Settings stored in FLASH memory";
 
-// Mode field 1071: "Normal operation", "Firmware upgrade" or empty.
+// Mode field: "Normal operation", "Firmware upgrade" or empty.
 std::wstring ModeFieldText(int operatingMode);
 
 // The result code's name: HvxResultName, widened.

@@ -2,16 +2,16 @@
 // mode, and read every panel.
 #include "display/connection_text.h"
 #include "panels/panel_flows.h"
+#include "protocol/setting_ids.h"
+#include "resources/control_ids.h"
 
 namespace {
 
-constexpr int kStatusField = 1001;
-constexpr int kModeField = 1071;
 constexpr int kModeReadAttempts = 3;
 constexpr std::uint32_t kHvx5170 = 5170;
 
 void ShowStatus(PanelView& view, const std::wstring& text) {
-    view.SetValueText(kStatusField, text);
+    view.SetValueText(control_id::kStatusField, text);
     view.PumpPendingMessages();
 }
 
@@ -27,24 +27,24 @@ void ResetFivePanels(Hvx5170UtilAppCore& app, PanelView& view) {
 // returns true when the module answered both; false for a failed attempt.
 bool TryReadMode(Hvx5170UtilAppCore& app, PanelView& view) {
     std::uint32_t type = 0;
-    if (HvxGetSetting(0x01, 5, &type) != HVX_OK) {
+    if (HvxReadModuleType(&type) != HVX_OK) {
         return false;
     }
     if (type != kHvx5170) {
-        view.SetValueText(kStatusField, kNoHvx5170Text);
+        view.SetValueText(control_id::kStatusField, kNoHvx5170Text);
         app.m_operatingMode = MODE_NO_DEVICE;
         return true;
     }
     std::uint32_t mode = 0;
     // A mode that could not be read is no mode 0: the attempt failed.
-    if (HvxGetSetting(0x85, 1, &mode) != HVX_OK) {
+    if (HvxGetSetting(category::kUpgradeType2, type2_setting::kMode, &mode) != HVX_OK) {
         return false;
     }
     if (mode == MODE_NORMAL || mode == MODE_FIRMWARE_UPGRADE) {
-        view.SetValueText(kStatusField, kModeOkText);
+        view.SetValueText(control_id::kStatusField, kModeOkText);
         app.m_operatingMode = static_cast<OperatingMode>(mode);
     } else {
-        view.SetValueText(kStatusField, kInvalidModeText);
+        view.SetValueText(control_id::kStatusField, kInvalidModeText);
         app.m_operatingMode = MODE_NO_DEVICE;
     }
     return true;
@@ -72,7 +72,7 @@ void OpenSelectedPort(Hvx5170UtilAppCore& app, PanelView& view, bool force) {
 void CheckConnection(Hvx5170UtilAppCore& app, PanelView& view, const std::wstring& text) {
     app.m_portName = text;
     const int result = app.OpenComPort(PortNameToOpen(text));
-    view.SetValueText(kStatusField, OpenPortResultText(result));
+    view.SetValueText(control_id::kStatusField, OpenPortResultText(result));
     if (result == 0) {
         FindOperatingMode(app, view, MODE_NOT_OPENED);
         return;
@@ -91,7 +91,7 @@ void ReadOperatingMode(Hvx5170UtilAppCore& app, PanelView& view, int mode) {
 void FindOperatingMode(Hvx5170UtilAppCore& app, PanelView& view, int mode) {
     if (mode == MODE_PORT_FAILED) {
         app.m_operatingMode = MODE_PORT_FAILED;
-        view.SetValueText(kModeField, L"");
+        view.SetValueText(control_id::kModeField, L"");
         view.PumpPendingMessages();
         return;
     }
@@ -110,12 +110,12 @@ void FindOperatingMode(Hvx5170UtilAppCore& app, PanelView& view, int mode) {
         view.PumpPendingMessages();
         ResetFivePanels(app, view);
     } else {
-        view.SetValueText(kStatusField, kNoAnswerText);
+        view.SetValueText(control_id::kStatusField, kNoAnswerText);
         app.m_operatingMode = MODE_NO_DEVICE;
         view.PumpPendingMessages();
     }
 
-    view.SetValueText(kModeField, ModeFieldText(app.m_operatingMode));
+    view.SetValueText(control_id::kModeField, ModeFieldText(app.m_operatingMode));
     view.PumpPendingMessages();
 }
 

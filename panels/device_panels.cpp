@@ -3,15 +3,23 @@
 #include "display/number_text.h"
 #include "panels/panel_flows.h"
 #include "panels/panel_io.h"
+#include "protocol/setting_ids.h"
+#include "resources/control_ids.h"
+
+namespace id = control_id;
 
 namespace {
 
-constexpr std::uint32_t kDeviceProperties = 0x01;
-constexpr std::uint32_t kConfiguration = 0x02;
+using category::kConfiguration;
+using category::kDeviceProperties;
 
-constexpr int kDeviceFields[] = {1005, 1006, 1010, 1011, 1026, 1075, 1012, 1027};
-constexpr int kVersionFields[] = {1005, 1006};   // not reported in firmware-upgrade mode
-constexpr int kModeOneFields[] = {1010, 1011, 1026, 1075, 1012, 1027};
+constexpr int kDeviceFields[] = {id::kFpgaVersion, id::kFirmwareVersion, id::kSerialNumber,
+    id::kModuleType, id::kHardwareRevision, id::kBootloaderVersion, id::kProductionDate,
+    id::kI2cAddress};
+constexpr int kVersionFields[] = {id::kFpgaVersion,
+    id::kFirmwareVersion};   // not reported in firmware-upgrade mode
+constexpr int kModeOneFields[] = {id::kSerialNumber, id::kModuleType, id::kHardwareRevision,
+    id::kBootloaderVersion, id::kProductionDate, id::kI2cAddress};
 
 bool NormalOrUpgrade(int mode) {
     return mode == MODE_NORMAL || mode == MODE_FIRMWARE_UPGRADE;
@@ -24,14 +32,14 @@ void ResetDevicePropertiesPanel(Hvx5170UtilAppCore& app, PanelView& view) {
     for (int field : kDeviceFields) {
         view.SetValueText(field, L"");
     }
-    view.EnableButton(1007, NormalOrUpgrade(mode));
+    view.EnableButton(id::kDeviceReadButton, NormalOrUpgrade(mode));
     for (int field : kVersionFields) {
         view.EnableField(field, mode == MODE_NORMAL);
     }
     for (int field : kModeOneFields) {
         view.EnableField(field, NormalOrUpgrade(mode));
     }
-    view.EnableButton(1038, NormalOrUpgrade(mode));
+    view.EnableButton(id::kI2cAddressWrite, NormalOrUpgrade(mode));
     view.PumpPendingMessages();
 }
 
@@ -44,55 +52,56 @@ void ReadDevicePropertiesPanel(Hvx5170UtilAppCore& app, PanelView& view) {
     }
     std::uint32_t value = 0;
     if (mode == MODE_NORMAL) {
-        if (!Read(view, kDeviceProperties, 1, value)) {
+        if (!Read(view, kDeviceProperties, device_setting::kFpgaVersion, value)) {
             return;
         }
-        Show(view, 1005, ShortVersionText(static_cast<std::int32_t>(value)));
-        const bool read = Read(view, kDeviceProperties, 3, value);
+        Show(view, id::kFpgaVersion, ShortVersionText(static_cast<std::int32_t>(value)));
+        const bool read = Read(view, kDeviceProperties, device_setting::kFirmwareVersion, value);
         app.m_firmwareVersion = static_cast<std::int32_t>(value);
         if (!read) {
             return;
         }
-        Show(view, 1006, VersionText(app.m_firmwareVersion, 10));
+        Show(view, id::kFirmwareVersion, VersionText(app.m_firmwareVersion, 10));
     }
     if (!NormalOrUpgrade(mode)) {
         return;
     }
-    if (!Read(view, kDeviceProperties, 4, value)) {
+    if (!Read(view, kDeviceProperties, device_setting::kSerialNumber, value)) {
         return;
     }
-    Show(view, 1010, GroupedNumberUnsigned(value));
+    Show(view, id::kSerialNumber, GroupedNumberUnsigned(value));
 
     std::uint32_t type = 0;
     std::uint32_t subtype = 0;
-    if (!Read(view, kDeviceProperties, 5, type) || !Read(view, kDeviceProperties, 11, subtype)) {
+    if (!Read(view, kDeviceProperties, device_setting::kType, type) || !Read(view,
+        kDeviceProperties, device_setting::kSubtype, subtype)) {
         return;
     }
-    Show(view, 1011, TypeLabelText(type, subtype));
+    Show(view, id::kModuleType, TypeLabelText(type, subtype));
 
-    const bool read = Read(view, kDeviceProperties, 6, value);
+    const bool read = Read(view, kDeviceProperties, device_setting::kHardwareRevision, value);
     app.m_hardwareRevision = static_cast<std::int32_t>(value);
     if (!read) {
         return;
     }
-    Show(view, 1026, VersionText(app.m_hardwareRevision, 100));
+    Show(view, id::kHardwareRevision, VersionText(app.m_hardwareRevision, 100));
 
-    if (!Read(view, kDeviceProperties, 7, value)) {
+    if (!Read(view, kDeviceProperties, device_setting::kBootloaderVersion, value)) {
         return;
     }
-    Show(view, 1075, ShortVersionText(static_cast<std::int32_t>(value)));
-    if (!Read(view, kDeviceProperties, 8, value)) {
+    Show(view, id::kBootloaderVersion, ShortVersionText(static_cast<std::int32_t>(value)));
+    if (!Read(view, kDeviceProperties, device_setting::kProductionDate, value)) {
         return;
     }
-    Show(view, 1012, ProductionDateText(value));
-    if (!Read(view, kDeviceProperties, 9, value)) {
+    Show(view, id::kProductionDate, ProductionDateText(value));
+    if (!Read(view, kDeviceProperties, device_setting::kI2cAddress, value)) {
         return;
     }
-    Show(view, 1027, HexByteText(value));
+    Show(view, id::kI2cAddress, HexByteText(value));
 }
 
 void ResetConfigurationPanel(Hvx5170UtilAppCore&, PanelView& view) {
-    for (int field : {1073, 1015}) {
+    for (int field : {id::kVolatileSettings, id::kFlashWrites}) {
         view.SetValueText(field, L"");
         view.EnableField(field, true);
     }
@@ -106,26 +115,26 @@ void ReadConfigurationPanel(Hvx5170UtilAppCore& app, PanelView& view) {
         return;
     }
     std::uint32_t value = 0;
-    if (!Read(view, kConfiguration, 3, value)) {
+    if (!Read(view, kConfiguration, config_setting::kVolatileStorage, value)) {
         return;
     }
-    Show(view, 1073, DecimalText(static_cast<std::int32_t>(value)));
-    if (!Read(view, kConfiguration, 5, value)) {
+    Show(view, id::kVolatileSettings, DecimalText(static_cast<std::int32_t>(value)));
+    if (!Read(view, kConfiguration, config_setting::kFlashWrites, value)) {
         return;
     }
-    Show(view, 1015, DecimalText(static_cast<std::int32_t>(value)));
+    Show(view, id::kFlashWrites, DecimalText(static_cast<std::int32_t>(value)));
 }
 
 void StoreInFlash(Hvx5170UtilAppCore&, PanelView& view) {
     using namespace panel_io;
-    view.SetValueText(1001, L"");
-    if (!Write(view, kConfiguration, 4, 1)) {
+    view.SetValueText(id::kStatusField, L"");
+    if (!Write(view, kConfiguration, config_setting::kPersistAll, 1)) {
         return;
     }
-    view.SetValueText(1001, kStoredInFlashText);
+    view.SetValueText(id::kStatusField, kStoredInFlashText);
     std::uint32_t writes = 0;
-    if (!Read(view, kConfiguration, 5, writes)) {
+    if (!Read(view, kConfiguration, config_setting::kFlashWrites, writes)) {
         return;
     }
-    Show(view, 1015, DecimalText(static_cast<std::int32_t>(writes)));
+    Show(view, id::kFlashWrites, DecimalText(static_cast<std::int32_t>(writes)));
 }

@@ -37,12 +37,12 @@ void ReadStatisticsPanel(Hvx5170UtilAppCore& app, PanelView& view);
 void ResetSatelliteInfoPanel(Hvx5170UtilAppCore& app, PanelView& view);
 void ReadSatelliteInfoPanel(Hvx5170UtilAppCore& app, PanelView& view);
 
-// The write button `button` (1038, 1074, 1014, 1021, 1023, 1025, 1036, 1042,
-// 1044, 1047): writes its field's value, reads it back and shows the
+// A write button of a panel table (panels/panel_table.h): writes its field's
+// value, reads it back and shows the
 // read-back. Returns false, doing nothing, for any other control number.
 bool RunWriteButton(Hvx5170UtilAppCore& app, PanelView& view, int button);
 
-// Button 1030: persists every setting, then shows the flash write count.
+// "Store in FLASH": persists every setting, then shows the flash write count.
 void StoreInFlash(Hvx5170UtilAppCore& app, PanelView& view);
 
 // Opens the port named in the port box unless it is the one already chosen,

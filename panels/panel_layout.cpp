@@ -3,7 +3,10 @@
 #include <array>
 #include <vector>
 
+#include "resources/control_ids.h"
 #include "resources/dialog_templates.h"
+
+namespace id = control_id;
 
 namespace {
 
@@ -19,18 +22,31 @@ struct PanelNumbers {
 };
 
 const std::array<PanelNumbers, 6> kPanels = {{
-    {1031, 1007, {{1005, 0}, {1006, 0}, {1010, 0}, {1011, 0}, {1026, 0}, {1075, 0},
-                  {1012, 0}, {1027, 1038}}},
-    {1072, 1076, {{1073, 1074}, {1015, 0}}},
-    {1040, 1008, {{1018, 1021}, {1035, 1036}, {1043, 1044}, {1039, 1042}, {1045, 1047},
-                  {1013, 1014}, {1022, 1023}, {1024, 1025}}},
-    {1041, 1009, {{1067, 0}, {1048, 0}, {1049, 0}, {1046, 0}, {1066, 0}, {1077, 0},
-                  {1063, 0}, {1064, 0}, {1065, 0}, {1068, 0}, {1078, 0}}},
-    {1050, 1016, {{1062, 0}, {1060, 0}, {1061, 0}, {1051, 0}, {1079, 0}, {1080, 0},
-                  {1055, 0}, {1057, 0}, {1059, 0}, {1081, 0}, {1056, 0}, {1058, 0},
-                  {1070, 0}}},
-    {1052, 1017, {{1089, 0}, {1087, 0}, {1088, 0}, {1090, 0}, {1091, 0}, {1092, 0},
-                  {1082, 0}, {1084, 0}, {1086, 0}, {1095, 0}, {1083, 0}, {1085, 0}}},
+    {id::kDeviceGroup, id::kDeviceReadButton, {{id::kFpgaVersion, 0}, {id::kFirmwareVersion, 0},
+        {id::kSerialNumber, 0}, {id::kModuleType, 0}, {id::kHardwareRevision, 0},
+        {id::kBootloaderVersion, 0},
+                  {id::kProductionDate, 0}, {id::kI2cAddress, id::kI2cAddressWrite}}},
+    {id::kConfigGroup, id::kConfigReadButton, {{id::kVolatileSettings, id::kVolatileSettingsWrite},
+        {id::kFlashWrites, 0}}},
+    {id::kSettingsGroup, id::kSettingsReadButton, {{id::kFrequency, id::kFrequencyWrite},
+        {id::kLnbEnable, id::kLnbEnableWrite}, {id::kLnbVoltage, id::kLnbVoltageWrite},
+        {id::kLnbTone, id::kLnbToneWrite}, {id::kInputStream, id::kInputStreamWrite},
+                  {id::kTunerMode, id::kTunerModeWrite}, {id::kSymbolRate, id::kSymbolRateWrite},
+                      {id::kTunerBandwidth, id::kTunerBandwidthWrite}}},
+    {id::kStatusGroup, id::kStatusReadButton, {{id::kLocked, 0}, {id::kStatusFrequency, 0},
+        {id::kStatusBandwidth, 0}, {id::kModulation, 0}, {id::kCodeRate, 0}, {id::kRollOff, 0},
+                  {id::kFrameLength, 0}, {id::kPilots, 0}, {id::kSpectrumInversion, 0},
+                      {id::kStatusSymbolRate, 0}, {id::kBitrate, 0}}},
+    {id::kStatisticsGroup, id::kStatisticsReadButton, {{id::kPowerLevel, 0}, {id::kSnr, 0},
+        {id::kMer, 0}, {id::kEsN0, 0}, {id::kEbN0, 0}, {id::kLinkMargin, 0},
+                  {id::kBerPreViterbi, 0}, {id::kBerPostViterbi, 0}, {id::kBerPreRs, 0},
+                      {id::kBerPreLdpc, 0}, {id::kBerPostLdpc, 0}, {id::kBerPostBch, 0},
+                  {id::kAgc, 0}}},
+    {id::kSatelliteGroup, id::kSatelliteReadButton, {{id::kSatelliteState, 0},
+        {id::kTransportStreamId, 0}, {id::kNetworkId, 0}, {id::kSatelliteFrequency, 0},
+        {id::kOrbitalPosition, 0}, {id::kWestEastFlag, 0},
+                  {id::kPolarization, 0}, {id::kSatelliteRollOff, 0}, {id::kModulationSystem, 0},
+                      {id::kModulationType, 0}, {id::kSatelliteSymbolRate, 0}, {id::kInnerFec, 0}}},
 }};
 
 struct Tables {

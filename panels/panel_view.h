@@ -1,18 +1,20 @@
 // What the panel flows need from a front end. The dialog implements it with its
 // bound controls; the command-line tool collects the texts and prints them.
-// Controls are named by their number in the main dialog template.
+// Controls are named by their number in the main dialog template
+// (resources/control_ids.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "protocol/hvx_handler.h"
+#include "resources/control_ids.h"
 
 class PanelView {
 public:
     virtual ~PanelView() = default;
 
-    // SetValueText of a value field, the status field 1001 or the mode field 1071.
+    // SetValueText of a value field, the status field or the mode field.
     virtual void SetValueText(int control, const std::wstring& text) = 0;
     // EnableField of a value field (colour by state, then the window).
     virtual void EnableField(int control, bool enable) = 0;

@@ -1,14 +1,21 @@
 // Category 0x90 "Receiver settings". The tuner mode decides which of symbol
-// rate (field 1022, button 1023) and tuner bandwidth (1024, 1025) is in use.
+// rate (field id::kSymbolRate, button id::kSymbolRateWrite) and tuner bandwidth
+// (id::kTunerBandwidth, id::kTunerBandwidthWrite) is in use.
 #include "display/number_text.h"
 #include "panels/panel_flows.h"
 #include "panels/panel_io.h"
-#include "panels/receiver_settings.h"
+#include "protocol/setting_ids.h"
+#include "resources/control_ids.h"
+
+namespace id = control_id;
 
 namespace {
 
-constexpr int kFields[] = {1013, 1018, 1045, 1022, 1024, 1035, 1043, 1039};
-constexpr int kButtons[] = {1008, 1014, 1047, 1021, 1023, 1025, 1036, 1044, 1042};
+constexpr int kFields[] = {id::kTunerMode, id::kFrequency, id::kInputStream, id::kSymbolRate,
+    id::kTunerBandwidth, id::kLnbEnable, id::kLnbVoltage, id::kLnbTone};
+constexpr int kButtons[] = {id::kSettingsReadButton, id::kTunerModeWrite, id::kInputStreamWrite,
+    id::kFrequencyWrite, id::kSymbolRateWrite, id::kTunerBandwidthWrite, id::kLnbEnableWrite,
+    id::kLnbVoltageWrite, id::kLnbToneWrite};
 
 std::wstring Decimal(std::uint32_t value) {
     return DecimalText(static_cast<std::int32_t>(value));
@@ -32,7 +39,8 @@ void ResetReceiverSettingsPanel(Hvx5170UtilAppCore& app, PanelView& view) {
 
 void ReadReceiverSettingsPanel(Hvx5170UtilAppCore& app, PanelView& view) {
     using namespace panel_io;
-    using namespace receiver_settings;
+    using namespace receiver_setting;
+    constexpr std::uint32_t kCategory = category::kReceiverSettings;
     ResetReceiverSettingsPanel(app, view);
     if (app.m_operatingMode != MODE_NORMAL) {
         return;
@@ -41,36 +49,37 @@ void ReadReceiverSettingsPanel(Hvx5170UtilAppCore& app, PanelView& view) {
     if (!Read(view, kCategory, kTunerMode, tunerMode)) {
         return;
     }
-    Show(view, 1013, Decimal(tunerMode));
+    Show(view, id::kTunerMode, Decimal(tunerMode));
     std::uint32_t value = 0;
     if (!Read(view, kCategory, kFrequency, value)) {
         return;
     }
-    Show(view, 1018, UnsignedText(value));
+    Show(view, id::kFrequency, UnsignedText(value));
     if (!Read(view, kCategory, kInputStream, value)) {
         return;
     }
-    Show(view, 1045, Decimal(value));
+    Show(view, id::kInputStream, Decimal(value));
 
     if (tunerMode == 1) {
         if (!Read(view, kCategory, kTunerBandwidth, value)) {
             return;
         }
-        view.SetValueText(1024, Decimal(value));
-        Withdraw(view, 1022, 1023);
+        view.SetValueText(id::kTunerBandwidth, Decimal(value));
+        Withdraw(view, id::kSymbolRate, id::kSymbolRateWrite);
     } else if (tunerMode == 2 || tunerMode == 3) {
         if (!Read(view, kCategory, kSymbolRate, value)) {
             return;
         }
-        view.SetValueText(1022, Decimal(value));
-        Withdraw(view, 1024, 1025);
+        view.SetValueText(id::kSymbolRate, Decimal(value));
+        Withdraw(view, id::kTunerBandwidth, id::kTunerBandwidthWrite);
     } else {
-        Withdraw(view, 1022, 1023);
-        Withdraw(view, 1024, 1025);
+        Withdraw(view, id::kSymbolRate, id::kSymbolRateWrite);
+        Withdraw(view, id::kTunerBandwidth, id::kTunerBandwidthWrite);
     }
     view.PumpPendingMessages();
 
-    for (auto [setting, field] : {std::pair{kLnbEnable, 1035}, {kLnbVoltage, 1043}, {kLnbTone, 1039}}) {
+    for (auto [setting, field] : {std::pair{kLnbEnable, id::kLnbEnable}, {kLnbVoltage,
+        id::kLnbVoltage}, {kLnbTone, id::kLnbTone}}) {
         if (!Read(view, kCategory, setting, value)) {
             return;
         }

@@ -2,6 +2,10 @@
 #include "display/status_text.h"
 #include "panels/panel_flows.h"
 #include "panels/panel_io.h"
+#include "protocol/setting_ids.h"
+#include "resources/control_ids.h"
+
+namespace id = control_id;
 
 namespace {
 
@@ -12,12 +16,13 @@ struct StatusField {
 };
 
 constexpr StatusField kStatusFields[] = {
-    {1, 1067, LockedText},         {2, 1048, StatusFrequencyText},
-    {3, 1049, StatusBandwidthText}, {4, 1046, ModulationText},
-    {5, 1066, CodeRateText},       {6, 1077, RollOffPercentText},
-    {7, 1063, FrameLengthText},    {8, 1064, PilotsText},
-    {9, 1065, SpectrumInversionText}, {10, 1068, StatusSymbolRateText},
-    {11, 1078, BitrateText},
+    {1, id::kLocked, LockedText},         {2, id::kStatusFrequency, StatusFrequencyText},
+    {3, id::kStatusBandwidth, StatusBandwidthText}, {4, id::kModulation, ModulationText},
+    {5, id::kCodeRate, CodeRateText},       {6, id::kRollOff, RollOffPercentText},
+    {7, id::kFrameLength, FrameLengthText},    {8, id::kPilots, PilotsText},
+    {9, id::kSpectrumInversion, SpectrumInversionText}, {10, id::kStatusSymbolRate,
+        StatusSymbolRateText},
+    {11, id::kBitrate, BitrateText},
 };
 
 }  // namespace
@@ -27,7 +32,7 @@ void ResetReceiverStatusPanel(Hvx5170UtilAppCore& app, PanelView& view) {
     for (const StatusField& field : kStatusFields) {
         view.SetValueText(field.control, L"");
     }
-    view.EnableButton(1009, normal);
+    view.EnableButton(id::kStatusReadButton, normal);
     for (const StatusField& field : kStatusFields) {
         view.EnableField(field.control, normal);
     }
@@ -41,7 +46,7 @@ void ReadReceiverStatusPanel(Hvx5170UtilAppCore& app, PanelView& view) {
     }
     for (const StatusField& field : kStatusFields) {
         std::uint32_t value = 0;
-        if (!panel_io::Read(view, 0x91, field.setting, value)) {
+        if (!panel_io::Read(view, category::kReceiverStatus, field.setting, value)) {
             return;
         }
         panel_io::Show(view, field.control, field.text(value));

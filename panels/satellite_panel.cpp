@@ -7,11 +7,15 @@
 #include "display/satellite_text.h"
 #include "panels/panel_flows.h"
 #include "panels/panel_io.h"
+#include "protocol/setting_ids.h"
+#include "resources/control_ids.h"
+
+namespace id = control_id;
 
 namespace {
 
-constexpr std::uint32_t kSatelliteInformation = 0x94;
-constexpr int kStateField = 1089;
+constexpr std::uint32_t kSatelliteInformation = category::kSatellite;
+constexpr int kStateField = id::kSatelliteState;
 
 // Settings 2 to 12 in order: the field, whether the state lets its value
 // through, and its text (setting 10 needs the modulation system, setting 9).
@@ -22,28 +26,28 @@ struct SatelliteField {
 };
 
 constexpr SatelliteField kSatelliteFields[] = {
-    {1087, SatelliteShowsTransportStreamId,
+    {id::kTransportStreamId, SatelliteShowsTransportStreamId,
      [](std::uint32_t v, std::uint32_t) { return DecimalText(static_cast<std::int32_t>(v)); }},
-    {1088, SatelliteShowsNetworkId,
+    {id::kNetworkId, SatelliteShowsNetworkId,
      [](std::uint32_t v, std::uint32_t) { return DecimalText(static_cast<std::int32_t>(v)); }},
-    {1090, SatelliteShowsDescriptor,
+    {id::kSatelliteFrequency, SatelliteShowsDescriptor,
      [](std::uint32_t v, std::uint32_t) { return SatelliteFrequencyText(v); }},
-    {1091, SatelliteShowsDescriptor,
+    {id::kOrbitalPosition, SatelliteShowsDescriptor,
      [](std::uint32_t v, std::uint32_t) { return OrbitalPositionText(v); }},
-    {1092, SatelliteShowsDescriptor, [](std::uint32_t v, std::uint32_t) { return WestEastText(v); }},
-    {1082, SatelliteShowsDescriptor,
+    {id::kWestEastFlag, SatelliteShowsDescriptor, [](std::uint32_t v,
+        std::uint32_t) { return WestEastText(v); }},
+    {id::kPolarization, SatelliteShowsDescriptor,
      [](std::uint32_t v, std::uint32_t) { return PolarizationText(v); }},
-    {1084, SatelliteShowsDescriptor,
+    {id::kSatelliteRollOff, SatelliteShowsDescriptor,
      [](std::uint32_t v, std::uint32_t) { return SatelliteRollOffText(v); }},
-    {1086, SatelliteShowsDescriptor,
+    {id::kModulationSystem, SatelliteShowsDescriptor,
      [](std::uint32_t v, std::uint32_t) { return ModulationSystemText(v); }},
-    {1095, SatelliteShowsDescriptor, ModulationTypeText},
-    {1083, SatelliteShowsDescriptor,
+    {id::kModulationType, SatelliteShowsDescriptor, ModulationTypeText},
+    {id::kSatelliteSymbolRate, SatelliteShowsDescriptor,
      [](std::uint32_t v, std::uint32_t) { return SatelliteSymbolRateText(v); }},
-    {1085, SatelliteShowsDescriptor, [](std::uint32_t v, std::uint32_t) { return InnerFecText(v); }},
+    {id::kInnerFec, SatelliteShowsDescriptor, [](std::uint32_t v,
+        std::uint32_t) { return InnerFecText(v); }},
 };
-
-constexpr std::uint32_t kModulationSystem = 9;
 
 }  // namespace
 
@@ -53,7 +57,7 @@ void ResetSatelliteInfoPanel(Hvx5170UtilAppCore& app, PanelView& view) {
     for (const SatelliteField& field : kSatelliteFields) {
         view.SetValueText(field.control, L"");
     }
-    view.EnableButton(1017, normal);
+    view.EnableButton(id::kSatelliteReadButton, normal);
     view.EnableField(kStateField, normal);
     for (const SatelliteField& field : kSatelliteFields) {
         view.EnableField(field.control, normal);
@@ -67,7 +71,7 @@ void ReadSatelliteInfoPanel(Hvx5170UtilAppCore& app, PanelView& view) {
         return;
     }
     std::uint32_t state = 0;
-    if (!panel_io::Read(view, kSatelliteInformation, 1, state)) {
+    if (!panel_io::Read(view, kSatelliteInformation, satellite_setting::kState, state)) {
         return;
     }
     if (const std::optional<std::wstring> text = SatelliteStateText(state)) {
@@ -76,14 +80,14 @@ void ReadSatelliteInfoPanel(Hvx5170UtilAppCore& app, PanelView& view) {
     view.PumpPendingMessages();
 
     // The other eleven run back to back, without pumping in between.
-    std::uint32_t setting = 2;
+    std::uint32_t setting = satellite_setting::kTransportStreamId;
     std::uint32_t modulationSystem = 0;
     for (const SatelliteField& field : kSatelliteFields) {
         std::uint32_t value = 0;
         if (!panel_io::Read(view, kSatelliteInformation, setting, value)) {
             return;
         }
-        if (setting == kModulationSystem) {
+        if (setting == satellite_setting::kModulationSystem) {
             modulationSystem = value;
         }
         view.SetValueText(field.control,

@@ -3,14 +3,15 @@
 #include <ctime>
 
 #include "display/number_text.h"
+#include "protocol/setting_ids.h"
 
 namespace {
 
-constexpr std::uint32_t kDeviceProperties = 0x01;
-constexpr std::uint32_t kFirmwareVersion = 3;
-constexpr std::uint32_t kSerialNumber = 4;
-constexpr std::uint32_t kType = 5;
-constexpr std::uint32_t kSubtype = 11;
+using category::kDeviceProperties;
+using device_setting::kFirmwareVersion;
+using device_setting::kSerialNumber;
+using device_setting::kSubtype;
+using device_setting::kType;
 
 // The panels' texts are ASCII (digits, "HVX-", "v", "0x").
 std::string Narrow(const std::wstring& text) {

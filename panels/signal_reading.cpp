@@ -3,6 +3,7 @@
 #include "display/statistics_text.h"
 #include "display/status_text.h"
 #include "panels/signal_monitor.h"
+#include "protocol/setting_ids.h"
 
 namespace {
 
@@ -18,18 +19,18 @@ struct ItemRow {
 
 // In SignalItem order.
 constexpr ItemRow kItems[kSignalItemCount] = {
-    {0x91, 1, Kind::Lock, L"Lock", L""},
-    {0x91, 4, Kind::Code, L"Modulation", L""},
-    {0x91, 5, Kind::Code, L"Code rate", L""},
-    {0x92, 1, Kind::Level, L"Power level", L"dBmV"},
-    {0x92, 2, Kind::Level, L"SNR", L"dB"},
-    {0x92, 3, Kind::Level, L"MER", L"dB"},
-    {0x92, 4, Kind::Level, L"Es/N0", L"dB"},
-    {0x92, 5, Kind::Level, L"Eb/N0", L"dB"},
-    {0x92, 6, Kind::Level, L"Link margin", L"dB"},
-    {0x92, 10, Kind::Ratio, L"BER pre-LDPC", L""},
-    {0x92, 11, Kind::Ratio, L"BER post-LDPC", L""},
-    {0x92, 12, Kind::Ratio, L"BER post-BCH", L""},
+    {category::kReceiverStatus, status_setting::kLocked, Kind::Lock, L"Lock", L""},
+    {category::kReceiverStatus, status_setting::kModulation, Kind::Code, L"Modulation", L""},
+    {category::kReceiverStatus, status_setting::kCodeRate, Kind::Code, L"Code rate", L""},
+    {category::kStatistics, statistics_setting::kPowerLevel, Kind::Level, L"Power level", L"dBmV"},
+    {category::kStatistics, statistics_setting::kSnr, Kind::Level, L"SNR", L"dB"},
+    {category::kStatistics, statistics_setting::kMer, Kind::Level, L"MER", L"dB"},
+    {category::kStatistics, statistics_setting::kEsN0, Kind::Level, L"Es/N0", L"dB"},
+    {category::kStatistics, statistics_setting::kEbN0, Kind::Level, L"Eb/N0", L"dB"},
+    {category::kStatistics, statistics_setting::kLinkMargin, Kind::Level, L"Link margin", L"dB"},
+    {category::kStatistics, statistics_setting::kBerPreLdpc, Kind::Ratio, L"BER pre-LDPC", L""},
+    {category::kStatistics, statistics_setting::kBerPostLdpc, Kind::Ratio, L"BER post-LDPC", L""},
+    {category::kStatistics, statistics_setting::kBerPostBch, Kind::Ratio, L"BER post-BCH", L""},
 };
 
 const ItemRow& Row(SignalItem item) { return kItems[static_cast<std::size_t>(item)]; }

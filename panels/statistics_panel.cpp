@@ -4,10 +4,12 @@
 #include "display/statistics_text.h"
 #include "panels/panel_flows.h"
 #include "panels/panel_io.h"
+#include "protocol/setting_ids.h"
+#include "resources/control_ids.h"
+
+namespace id = control_id;
 
 namespace {
-
-constexpr std::uint32_t kPreLdpc = 10;
 
 struct StatisticsField {
     std::uint32_t setting;
@@ -20,11 +22,15 @@ std::wstring Agc(std::uint32_t value) {
 }
 
 constexpr StatisticsField kStatisticsFields[] = {
-    {1, 1062, PowerLevelText}, {2, 1060, SignalRatioText}, {3, 1061, SignalRatioText},
-    {4, 1051, SignalRatioText}, {5, 1079, MarginText},      {6, 1080, MarginText},
-    {7, 1055, nullptr},         {8, 1057, nullptr},         {9, 1059, nullptr},
-    {10, 1081, nullptr},        {11, 1056, nullptr},        {12, 1058, nullptr},
-    {13, 1070, Agc},
+    {1, id::kPowerLevel, PowerLevelText}, {2, id::kSnr, SignalRatioText}, {3, id::kMer,
+        SignalRatioText},
+    {4, id::kEsN0, SignalRatioText}, {5, id::kEbN0, MarginText},      {6, id::kLinkMargin,
+        MarginText},
+    {7, id::kBerPreViterbi, nullptr},         {8, id::kBerPostViterbi, nullptr},         {9,
+        id::kBerPreRs, nullptr},
+    {10, id::kBerPreLdpc, nullptr},        {11, id::kBerPostLdpc, nullptr},        {12,
+        id::kBerPostBch, nullptr},
+    {13, id::kAgc, Agc},
 };
 
 }  // namespace
@@ -34,7 +40,7 @@ void ResetStatisticsPanel(Hvx5170UtilAppCore& app, PanelView& view) {
     for (const StatisticsField& field : kStatisticsFields) {
         view.SetValueText(field.control, L"");
     }
-    view.EnableButton(1016, normal);
+    view.EnableButton(id::kStatisticsReadButton, normal);
     for (const StatisticsField& field : kStatisticsFields) {
         view.EnableField(field.control, normal);
     }
@@ -50,7 +56,7 @@ void ReadStatisticsPanel(Hvx5170UtilAppCore& app, PanelView& view) {
         std::wstring text;
         if (field.text32 != nullptr) {
             std::uint32_t value = 0;
-            if (!panel_io::Read(view, 0x92, field.setting, value)) {
+            if (!panel_io::Read(view, category::kStatistics, field.setting, value)) {
                 return;
             }
             text = field.text32(value);
@@ -59,7 +65,7 @@ void ReadStatisticsPanel(Hvx5170UtilAppCore& app, PanelView& view) {
             if (!panel_io::Read64(view, field.setting, value)) {
                 return;
             }
-            text = BitErrorRatioText(value, field.setting == kPreLdpc);
+            text = BitErrorRatioText(value, field.setting == statistics_setting::kBerPreLdpc);
         }
         panel_io::Show(view, field.control, text);
     }

@@ -9,14 +9,12 @@
 #include "panels/firmware_file.h"
 #include "panels/panel_flows.h"
 #include "panels/panel_view.h"
+#include "protocol/setting_ids.h"
+#include "resources/control_ids.h"
 #include "serial/hvx_app_core.h"
 
 namespace {
 
-constexpr std::uint32_t kModeCategory = 0x85;
-constexpr std::uint32_t kModeSetting = 1;
-constexpr std::uint32_t kDeviceCategory = 0x01;
-constexpr std::uint32_t kTypeSetting = 5;
 constexpr std::uint32_t kFirmwareUpgradeMode = 1;
 
 // The view and application object of the upgrade that is running: the
@@ -54,24 +52,24 @@ void UpgradePanel::OnSelect()
     // The path stays in the file system's own bytes, whole: it is what opens the file.
     const std::string path = m_view.ChooseFirmwareFile();
     if (path.empty()) {
-        m_view.SetValueText(kStatusField, L"Could not open file");
-        m_view.SetValueText(kFirmwareFileField, L"");
+        m_view.SetValueText(control_id::kStatusField, L"Could not open file");
+        m_view.SetValueText(control_id::kFirmwareFileField, L"");
         m_view.PumpPendingMessages();
         m_app.m_firmwarePath.clear();
         return;
     }
     m_app.m_firmwarePath = path;
-    m_view.SetValueText(kFirmwareFileField, CompactFirmwarePath(FirmwarePathText(path)));
+    m_view.SetValueText(control_id::kFirmwareFileField, CompactFirmwarePath(FirmwarePathText(path)));
     m_app.m_firmwareSelected = true;
-    m_view.SetValueText(kStatusField, L"OK");
+    m_view.SetValueText(control_id::kStatusField, L"OK");
     m_view.PumpPendingMessages();
 }
 
 void UpgradePanel::OnUpgrade()
 {
     if (!m_app.m_firmwareSelected) {
-        m_view.SetValueText(kStatusField, L"Please select a firmware file first!");
-        m_view.SetValueText(kFirmwareFileField, L"");
+        m_view.SetValueText(control_id::kStatusField, L"Please select a firmware file first!");
+        m_view.SetValueText(control_id::kFirmwareFileField, L"");
         m_view.PumpPendingMessages();
         m_app.m_firmwarePath.clear();
         return;
@@ -79,20 +77,20 @@ void UpgradePanel::OnUpgrade()
 
     FirmwareFile file = OpenFirmwareFile(m_app.m_firmwarePath);
     if (!file.stream) {
-        m_view.SetValueText(kStatusField, L"Could not open file");
+        m_view.SetValueText(control_id::kStatusField, L"Could not open file");
         m_view.PumpPendingMessages();
         return;
     }
     m_app.m_firmwareFile = std::move(file.stream);
 
     std::uint32_t mode = 0;
-    HvxResult result = HvxGetSetting(kModeCategory, kModeSetting, &mode);
+    HvxResult result = HvxGetSetting(category::kUpgradeType2, type2_setting::kMode, &mode);
     if (result != HVX_OK) {
         FailUpgrade(L"Error while reading current mode of operation", result);
         return;
     }
     if (mode != kFirmwareUpgradeMode) {
-        result = HvxSetSetting(kModeCategory, kModeSetting, kFirmwareUpgradeMode);
+        result = HvxSetSetting(category::kUpgradeType2, type2_setting::kMode, kFirmwareUpgradeMode);
         if (result != HVX_OK) {
             FailUpgrade(L"Error while switching to firmware upgrade mode", result);
             return;
@@ -112,7 +110,7 @@ void UpgradePanel::OnUpgrade()
     }
 
     std::uint32_t moduleType = 0;
-    result = HvxGetSetting(kDeviceCategory, kTypeSetting, &moduleType);
+    result = HvxReadModuleType(&moduleType);
     if (result != HVX_OK) {
         FailUpgrade(L"Error while upgrading firmware", result);
         return;
@@ -134,21 +132,21 @@ void UpgradePanel::OnUpgrade()
         return;
     }
 
-    result = HvxSetSetting(kModeCategory, kModeSetting, 0);
+    result = HvxSetSetting(category::kUpgradeType2, type2_setting::kMode, 0);
     if (result != HVX_OK) {
         FailUpgrade(L"Error switching back to normal operation", result);
         return;
     }
     RebootAndReopen(kRebootIntoNormalModeMs);
 
-    m_view.SetValueText(kStatusField, L"Firmware uploaded");
+    m_view.SetValueText(control_id::kStatusField, L"Firmware uploaded");
     m_view.PumpPendingMessages();
     CloseFirmwareFile();
 }
 
 void UpgradePanel::FailUpgrade(const wchar_t* status, HvxResult code)
 {
-    m_view.SetValueText(kStatusField, status);
+    m_view.SetValueText(control_id::kStatusField, status);
     m_view.PumpPendingMessages();
     CloseFirmwareFile();
     m_view.ShowHandlerError(code);
@@ -159,7 +157,7 @@ void UpgradePanel::RebootAndReopen(std::uint32_t milliseconds)
     if (m_app.m_comHandle != -1) {
         m_app.CloseComPort();
     }
-    m_view.SetValueText(kStatusField, L"Rebooting HVX");
+    m_view.SetValueText(control_id::kStatusField, L"Rebooting HVX");
     m_view.PumpPendingMessages();
     m_view.Sleep(milliseconds);
     // Reopens m_portName, the port this flow started on: text typed into the
@@ -190,6 +188,6 @@ void UpgradePanel::FirmwareProgressCallback(void* context, std::uint32_t phase,
 {
     // Messages are not pumped here: the engine runs its yield hook next.
     if (g_runningView != nullptr && context == g_runningApp) {
-        g_runningView->SetValueText(kStatusField, FirmwareProgressText(phase, progress));
+        g_runningView->SetValueText(control_id::kStatusField, FirmwareProgressText(phase, progress));
     }
 }

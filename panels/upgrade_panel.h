@@ -1,5 +1,5 @@
-// The firmware-upgrade panel: "Select" (button 1032) chooses the firmware
-// file, "Upgrade" (button 1097) puts a type 2 module into firmware-upgrade
+// The firmware-upgrade panel: "Select" chooses the firmware
+// file, "Upgrade" puts a type 2 module into firmware-upgrade
 // mode, uploads the file through the engine and puts the module back into
 // normal operation. Every text goes to the status field 1001.
 #pragma once
@@ -7,14 +7,13 @@
 #include <cstdint>
 
 #include "protocol/hvx_handler.h"
+#include "resources/control_ids.h"
 
 class Hvx5170UtilAppCore;
 class PanelView;
 
 class UpgradePanel {
 public:
-    static constexpr int kStatusField = 1001;
-    static constexpr int kFirmwareFileField = 1096;
 
     // Waits for the module to restart after each mode switch.
     static constexpr std::uint32_t kRebootIntoUpgradeModeMs = 3000;
@@ -25,9 +24,9 @@ public:
     // (after the error box of a failed upgrade has been closed).
     UpgradePanel(Hvx5170UtilAppCore& app, PanelView& view);
 
-    // Click handler of button 1032 "Select".
+    // Click handler of "Select".
     void OnSelect();
-    // Click handler of button 1097 "Upgrade".
+    // Click handler of "Upgrade".
     void OnUpgrade();
 
     // The engine's callbacks; context is the application object that the

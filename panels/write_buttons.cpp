@@ -8,11 +8,15 @@
 #include "display/number_text.h"
 #include "panels/panel_flows.h"
 #include "panels/panel_io.h"
-#include "panels/receiver_settings.h"
+#include "protocol/setting_ids.h"
+#include "resources/control_ids.h"
+
+namespace id = control_id;
 
 namespace {
 
-using namespace receiver_settings;
+using namespace receiver_setting;
+constexpr std::uint32_t kCategory = category::kReceiverSettings;
 
 enum class Shown { Decimal, Unsigned, HexByte };
 
@@ -25,19 +29,22 @@ struct WriteButton {
 };
 
 constexpr WriteButton kPlainWriteButtons[] = {
-    {1074, 1073, 0x02, 3, Shown::Decimal},
-    {1021, 1018, kCategory, kFrequency, Shown::Unsigned},
-    {1023, 1022, kCategory, kSymbolRate, Shown::Decimal},
-    {1036, 1035, kCategory, kLnbEnable, Shown::Decimal},
-    {1044, 1043, kCategory, kLnbVoltage, Shown::Decimal},
-    {1042, 1039, kCategory, kLnbTone, Shown::Decimal},
-    {1047, 1045, kCategory, kInputStream, Shown::Decimal},
-    {1025, 1024, kCategory, kTunerBandwidth, Shown::Decimal},
+    {id::kVolatileSettingsWrite, id::kVolatileSettings, category::kConfiguration,
+        config_setting::kVolatileStorage, Shown::Decimal},
+    {id::kFrequencyWrite, id::kFrequency, kCategory, kFrequency, Shown::Unsigned},
+    {id::kSymbolRateWrite, id::kSymbolRate, kCategory, kSymbolRate, Shown::Decimal},
+    {id::kLnbEnableWrite, id::kLnbEnable, kCategory, kLnbEnable, Shown::Decimal},
+    {id::kLnbVoltageWrite, id::kLnbVoltage, kCategory, kLnbVoltage, Shown::Decimal},
+    {id::kLnbToneWrite, id::kLnbTone, kCategory, kLnbTone, Shown::Decimal},
+    {id::kInputStreamWrite, id::kInputStream, kCategory, kInputStream, Shown::Decimal},
+    {id::kTunerBandwidthWrite, id::kTunerBandwidth, kCategory, kTunerBandwidth, Shown::Decimal},
 };
 
-constexpr WriteButton kI2cAddress = {1038, 1027, 0x01, 9, Shown::HexByte};
-constexpr int kTunerModeButton = 1014;
-constexpr int kTunerModeField = 1013;
+constexpr WriteButton kI2cAddress = {id::kI2cAddressWrite, id::kI2cAddress,
+    category::kDeviceProperties,
+                                    device_setting::kI2cAddress, Shown::HexByte};
+constexpr int kTunerModeButton = id::kTunerModeWrite;
+constexpr int kTunerModeField = id::kTunerMode;
 
 std::wstring Format(Shown shown, std::uint32_t value) {
     switch (shown) {
@@ -124,25 +131,25 @@ void WriteTunerMode(PanelView& view) {
 
     std::uint32_t value = 0;
     if (tunerMode == 0) {
-        Withdraw(view, 1022, 1023);
-        Withdraw(view, 1024, 1025);
+        Withdraw(view, id::kSymbolRate, id::kSymbolRateWrite);
+        Withdraw(view, id::kTunerBandwidth, id::kTunerBandwidthWrite);
     } else if (tunerMode == 1) {
         if (!Read(view, kCategory, kTunerBandwidth, value)) {
             return;
         }
-        view.SetValueText(1024, DecimalText(static_cast<std::int32_t>(value)));
-        view.EnableField(1024, true);
-        view.EnableButton(1025, true);
-        Withdraw(view, 1022, 1023);
+        view.SetValueText(id::kTunerBandwidth, DecimalText(static_cast<std::int32_t>(value)));
+        view.EnableField(id::kTunerBandwidth, true);
+        view.EnableButton(id::kTunerBandwidthWrite, true);
+        Withdraw(view, id::kSymbolRate, id::kSymbolRateWrite);
     } else {
         // Unlike a panel read, every other mode brings up the symbol rate.
         if (!Read(view, kCategory, kSymbolRate, value)) {
             return;
         }
-        view.SetValueText(1022, DecimalText(static_cast<std::int32_t>(value)));
-        view.EnableField(1022, true);
-        view.EnableButton(1023, true);
-        Withdraw(view, 1024, 1025);
+        view.SetValueText(id::kSymbolRate, DecimalText(static_cast<std::int32_t>(value)));
+        view.EnableField(id::kSymbolRate, true);
+        view.EnableButton(id::kSymbolRateWrite, true);
+        Withdraw(view, id::kTunerBandwidth, id::kTunerBandwidthWrite);
     }
 }
 

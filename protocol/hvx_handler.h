@@ -156,6 +156,8 @@ HvxResult HvxTransact(std::uint32_t noReply);
 HvxResult HvxGetSetting(std::uint32_t category, std::uint32_t setting, std::uint32_t* value);
 HvxResult HvxGetSetting64(std::uint32_t setting, std::uint64_t* value);   // category 0x92
 HvxResult HvxSetSetting(std::uint32_t category, std::uint32_t setting, std::int32_t value);
+// The module's type (5170, 5130, 5150), setting 5 "Type" of category 0x01.
+HvxResult HvxReadModuleType(std::uint32_t* type);
 // Sends the first `length` bytes of the block buffer as they are.
 HvxResult HvxSetBlock(std::uint32_t category, std::uint32_t setting, std::uint32_t subIndex,
                       std::int32_t length);

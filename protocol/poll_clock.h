@@ -18,6 +18,8 @@ public:
     PollBounds();
     void Note(HvxResult result);
     bool Exceeded() const;
+    // A request could not be sent: the line has gone, and the loop ends at once.
+    bool LineGone() const { return sendFailed_; }
     // What the loop ends with once Exceeded: HVX_E_TX_FAILED for a line that
     // has gone, else HVX_E_TIME_OUT.
     HvxResult Outcome() const;

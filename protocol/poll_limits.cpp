@@ -49,7 +49,7 @@ void PollBounds::Note(HvxResult result)
 
 bool PollBounds::Exceeded() const
 {
-    if (sendFailed_) {
+    if (LineGone()) {
         return true;
     }
     const std::uint64_t now = PollNowMs();

@@ -1,5 +1,6 @@
 // Reading and writing single settings, and writing data blocks.
 #include "protocol/hvx_handler.h"
+#include "protocol/setting_ids.h"
 
 #include <bit>
 
@@ -7,10 +8,6 @@
 static_assert(std::endian::native == std::endian::little);
 
 namespace {
-
-constexpr std::uint32_t kStatisticsCategory = 0x92;
-constexpr std::uint32_t kNetworkCategory = 0x03;
-constexpr std::uint32_t kRebootSetting = 5;
 
 // Static so the record never points at a finished call's stack.
 std::uint8_t blockBuffer[kHvxMaxBlockLength + 1];
@@ -82,12 +79,17 @@ HvxResult HvxGetSetting(std::uint32_t category, std::uint32_t setting, std::uint
 
 HvxResult HvxGetSetting64(std::uint32_t setting, std::uint64_t* value)
 {
-    const std::int32_t size = HvxSettingSize(kStatisticsCategory, setting);
+    const std::int32_t size = HvxSettingSize(category::kStatistics, setting);
     if (value == nullptr || size < 1 || size > 8) {
         return HVX_E_INVALID_PARAMETER;
     }
     *value = 0;
-    return ReadInto(kStatisticsCategory, setting, size, value);
+    return ReadInto(category::kStatistics, setting, size, value);
+}
+
+HvxResult HvxReadModuleType(std::uint32_t* type)
+{
+    return HvxGetSetting(category::kDeviceProperties, device_setting::kType, type);
 }
 
 HvxResult HvxSetSetting(std::uint32_t category, std::uint32_t setting, std::int32_t value)
@@ -108,7 +110,7 @@ HvxResult HvxSetSetting(std::uint32_t category, std::uint32_t setting, std::int3
     HvxRequest.valueSize = size;
     HvxRequest.replyData = reinterpret_cast<std::uint8_t*>(&writeReplyScratch);
     // The module restarts on this write without answering.
-    const bool reboot = category == kNetworkCategory && setting == kRebootSetting;
+    const bool reboot = category == category::kNetwork && setting == network_setting::kReboot;
     return HvxTransact(reboot ? 1 : 0);
 }
 
@@ -126,9 +128,10 @@ HvxResult HvxSetBlock(std::uint32_t category, std::uint32_t setting, std::uint32
 
     // The acknowledgement's value size differs by setting.
     std::int32_t acknowledged = length / 2;
-    if (category == 0x80 && setting == 2) {
+    if (category == category::kUpgradeType1 && setting == type1_setting::kFilePart) {
         acknowledged = 2;
-    } else if ((category == 0x85 && setting == 3) || (category == 0x86 && setting == 7)) {
+    } else if ((category == category::kUpgradeType2 && setting == type2_setting::kProgrammingData) ||
+               (category == category::kUpgradeType3 && setting == type3_setting::kTransmit)) {
         acknowledged = 0;
     }
     HvxRequest.valueSize = acknowledged;

@@ -167,11 +167,9 @@ HvxResult DecodeReply(HvxRequestRecord& request, bool indexed, std::size_t recei
 // request record is kept.
 bool ModuleAnswersProbe()
 {
-    constexpr std::uint32_t kDeviceCategory = 0x01;
-    constexpr std::uint32_t kTypeSetting = 5;
     const HvxRequestRecord caller = HvxRequest;
     std::uint32_t type = 0;
-    HvxGetSetting(kDeviceCategory, kTypeSetting, &type);
+    HvxReadModuleType(&type);
     HvxRequest = caller;
     return hvx::LineHasAnsweredRead();
 }

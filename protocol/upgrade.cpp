@@ -5,17 +5,11 @@
 
 namespace {
 
-using hvx::kType1Category;
-using hvx::kType2Category;
-using hvx::kType3Category;
+using category::kUpgradeType1;
+using category::kUpgradeType2;
+using category::kUpgradeType3;
 using hvx::UpgradeSession;
 
-constexpr std::uint32_t kDevicePropertiesCategory = 0x01;
-constexpr std::uint32_t kModuleTypeSetting = 5;
-constexpr std::uint32_t kFirmwareVersionSetting = 3;
-constexpr std::uint32_t kBootloaderVersionSetting = 7;
-constexpr std::uint32_t kNetworkCategory = 0x03;
-constexpr std::uint32_t kRebootSetting = 5;
 constexpr std::uint32_t kModule5130 = 5130;
 constexpr std::uint32_t kModule5170 = 5170;
 constexpr std::int32_t kFirstPackedVersion = 14;
@@ -37,13 +31,13 @@ struct UploadPlan {
 // Reads what the chosen procedure needs from the module and readies it.
 HvxResult Prepare(UploadPlan& plan, const UpgradeSession& session)
 {
-    HvxResult result = HvxGetSetting(kDevicePropertiesCategory, kModuleTypeSetting, &plan.moduleType);
+    HvxResult result = HvxReadModuleType(&plan.moduleType);
     if (result != HVX_OK) {
         return result;
     }
     if (plan.updateType == 1) {
         std::uint32_t version = 0;
-        result = HvxGetSetting(kDevicePropertiesCategory, kFirmwareVersionSetting, &version);
+        result = HvxGetSetting(category::kDeviceProperties, device_setting::kFirmwareVersion, &version);
         if (result != HVX_OK) {
             return result;
         }
@@ -53,19 +47,19 @@ HvxResult Prepare(UploadPlan& plan, const UpgradeSession& session)
         plan.rebootAtEnd = packingFirmware;
     } else if (plan.updateType == 2) {
         std::uint32_t bootloaderVersion = 0;
-        result = HvxGetSetting(kDevicePropertiesCategory, kBootloaderVersionSetting, &bootloaderVersion);
+        result = HvxGetSetting(category::kDeviceProperties, device_setting::kBootloaderVersion, &bootloaderVersion);
         if (result != HVX_OK) {
             return result;
         }
         std::uint32_t mode = 0;
-        result = HvxGetSetting(kType2Category, 1, &mode);
+        result = HvxGetSetting(kUpgradeType2, type2_setting::kMode, &mode);
         if (result != HVX_OK) {
             return result;
         }
         if (mode != 1) {
             return HVX_E_INVALID_MODE;
         }
-        result = HvxSetSetting(kType2Category, 2, 1);   // erase
+        result = HvxSetSetting(kUpgradeType2, type2_setting::kErase, 1);
         if (result != HVX_OK) {
             return result;
         }
@@ -79,30 +73,30 @@ HvxResult Prepare(UploadPlan& plan, const UpgradeSession& session)
 
     session.Report(HVX_PHASE_INIT, 20);
     if (plan.updateType == 1) {
-        result = HvxSetSetting(kType1Category, 4, 1);   // abort any earlier upload
+        result = HvxSetSetting(kUpgradeType1, type1_setting::kAbort, 1);   // any earlier upload
     } else if (plan.updateType == 3) {
-        result = HvxSetSetting(kType3Category, 2, 0);
+        result = HvxSetSetting(kUpgradeType3, type3_setting::kCommand, 0);
     }
     if (result != HVX_OK) {
         return result;
     }
     session.Report(HVX_PHASE_INIT, 40);
     if (plan.updateType == 1) {
-        result = HvxSetSetting(kType1Category, 7, static_cast<std::int32_t>(plan.parts));
+        result = HvxSetSetting(kUpgradeType1, type1_setting::kNumberOfParts, static_cast<std::int32_t>(plan.parts));
         if (result != HVX_OK) {
             return result;
         }
     }
     session.Report(HVX_PHASE_INIT, 60);
     if (plan.updateType == 1) {
-        result = HvxSetSetting(kType1Category, 8, kHvxPartSize);
+        result = HvxSetSetting(kUpgradeType1, type1_setting::kPartSize, kHvxPartSize);
         if (result != HVX_OK) {
             return result;
         }
     }
     session.Report(HVX_PHASE_INIT, 80);
     if (plan.updateType == 1) {
-        result = HvxSetSetting(kType1Category, 9, static_cast<std::int32_t>(plan.lastPartLength));
+        result = HvxSetSetting(kUpgradeType1, type1_setting::kRemaining, static_cast<std::int32_t>(plan.lastPartLength));
         if (result != HVX_OK) {
             return result;
         }
@@ -113,8 +107,10 @@ HvxResult Prepare(UploadPlan& plan, const UpgradeSession& session)
 
 HvxResult Upload(const UploadPlan& plan, const UpgradeSession& session, FirmwareReadCallback readCallback)
 {
-    static constexpr std::uint32_t kBlockCategory[] = {0, kType1Category, kType2Category, kType3Category};
-    static constexpr std::uint32_t kBlockSetting[] = {0, 2, 3, 7};
+    static constexpr std::uint32_t kBlockCategory[] = {0, kUpgradeType1, kUpgradeType2, kUpgradeType3};
+    static constexpr std::uint32_t kBlockSetting[] = {0, type1_setting::kFilePart,
+                                                      type2_setting::kProgrammingData,
+                                                      type3_setting::kTransmit};
     std::uint8_t* block = HvxBlockBuffer();
     for (std::int64_t part = 1; part <= plan.parts; ++part) {
         const auto length = static_cast<std::uint32_t>(part == plan.parts ? plan.lastPartLength : kHvxPartSize);
@@ -145,9 +141,9 @@ HvxResult Program(const UploadPlan& plan, const UpgradeSession& session)
 {
     HvxResult result = HVX_OK;
     if (plan.updateType == 1) {
-        result = HvxSetSetting(kType1Category, 3, 1);   // update device
+        result = HvxSetSetting(kUpgradeType1, type1_setting::kUpdateDevice, 1);
     } else if (plan.updateType == 3) {
-        result = HvxSetSetting(kType3Category, 2, 1);   // command: program
+        result = HvxSetSetting(kUpgradeType3, type3_setting::kCommand, 1);   // program
     }
     if (result != HVX_OK) {
         return result;
@@ -204,7 +200,7 @@ HvxResult HvxUpgradeFirmware(std::int32_t fileSize, std::uint32_t updateType,
     }
     session.Report(HVX_PHASE_FINISHED, 100);
     if (plan.rebootAtEnd) {
-        HvxSetSetting(kNetworkCategory, kRebootSetting, 1);   // answered by a restart, not a reply
+        HvxSetSetting(category::kNetwork, network_setting::kReboot, 1);   // answered by a restart, not a reply
     }
     return HVX_OK;
 }

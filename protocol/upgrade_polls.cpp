@@ -5,8 +5,6 @@
 namespace hvx {
 namespace {
 
-constexpr std::uint32_t kDevicePropertiesCategory = 0x01;
-constexpr std::uint32_t kBusySetting = 12;
 constexpr std::uint32_t kRetryPauseMs = 1;
 constexpr std::uint32_t kStatusPauseMs = 300;
 
@@ -24,7 +22,7 @@ HvxResult PollStatus(const UpgradeSession& session, const StatusStage& stage)
     for (;;) {
         session.Pause(kStatusPauseMs);
         std::uint32_t status = 0;
-        const HvxResult statusRead = HvxGetSetting(kType3Category, 3, &status);
+        const HvxResult statusRead = HvxGetSetting(category::kUpgradeType3, type3_setting::kStatus, &status);
         bounds.Note(statusRead);
         // A failed read says nothing about the module's state: poll again.
         if (statusRead == HVX_OK) {
@@ -32,14 +30,14 @@ HvxResult PollStatus(const UpgradeSession& session, const StatusStage& stage)
                 if (stage.programming) {
                     std::uint32_t reason = 0;
                     std::uint32_t information = 0;
-                    HvxGetSetting(kType3Category, 5, &reason);
-                    HvxGetSetting(kType3Category, 6, &information);
+                    HvxGetSetting(category::kUpgradeType3, type3_setting::kErrorReason, &reason);
+                    HvxGetSetting(category::kUpgradeType3, type3_setting::kErrorInformation, &information);
                 }
                 return stage.failure;
             }
             if (stage.programming) {
                 std::uint32_t progress = 0;
-                const HvxResult progressRead = HvxGetSetting(kType3Category, 4, &progress);
+                const HvxResult progressRead = HvxGetSetting(category::kUpgradeType3, type3_setting::kProgress, &progress);
                 bounds.Note(progressRead);
                 if (progressRead != HVX_OK) {
                     session.Pause(kRetryPauseMs);
@@ -64,7 +62,7 @@ HvxResult WaitForErase(const UpgradeSession& session)
     PollBounds bounds;
     for (;;) {
         std::uint32_t busy = 0;
-        const HvxResult result = HvxGetSetting(kDevicePropertiesCategory, kBusySetting, &busy);
+        const HvxResult result = HvxGetSetting(category::kDeviceProperties, device_setting::kBusy, &busy);
         bounds.Note(result);
         if (result == HVX_OK && busy == 0) {
             return HVX_OK;
@@ -82,18 +80,18 @@ HvxResult ProgramType1(const UpgradeSession& session)
     std::int32_t lastProgress = 0;
     while (lastProgress < 100) {
         std::uint32_t error = 0;
-        const HvxResult errorRead = HvxGetSetting(kType1Category, 6, &error);
+        const HvxResult errorRead = HvxGetSetting(category::kUpgradeType1, type1_setting::kError, &error);
         bounds.Note(errorRead);
         // Only the value counts, not the read's result: a read that failed
         // leaves 0, but a busy or error reply carries the module's Error value.
         if (error != 0) {
             return HVX_E_UPG_FAILED;
         }
-        if (errorRead == HVX_E_TX_FAILED) {
-            return bounds.Outcome();   // the line has gone: no point in asking for progress
+        if (bounds.LineGone()) {
+            return bounds.Outcome();   // no point in asking for progress
         }
         std::uint32_t progress = 0;
-        const HvxResult progressRead = HvxGetSetting(kType1Category, 5, &progress);
+        const HvxResult progressRead = HvxGetSetting(category::kUpgradeType1, type1_setting::kProgress, &progress);
         bounds.Note(progressRead);
         if (progressRead != HVX_OK) {
             session.Pause(kRetryPauseMs);
@@ -111,7 +109,7 @@ HvxResult ProgramType1(const UpgradeSession& session)
 HvxResult VerifyType2()
 {
     std::uint32_t verified = 0;
-    const HvxResult result = HvxGetSetting(kType2Category, 4, &verified);
+    const HvxResult result = HvxGetSetting(category::kUpgradeType2, type2_setting::kVerify, &verified);
     if (result != HVX_OK) {
         return result;
     }
@@ -120,12 +118,11 @@ HvxResult VerifyType2()
 
 HvxResult ProgramType3(const UpgradeSession& session)
 {
-    constexpr std::uint32_t kCommandSetting = 2;
     HvxResult result = PollStatus(session, {1, 2, HVX_E_UPG_FAILED, true});
     if (result != HVX_OK) {
         return result;
     }
-    result = HvxSetSetting(kType3Category, kCommandSetting, 2);
+    result = HvxSetSetting(category::kUpgradeType3, type3_setting::kCommand, 2);
     if (result != HVX_OK) {
         return result;
     }
@@ -133,7 +130,7 @@ HvxResult ProgramType3(const UpgradeSession& session)
     if (result != HVX_OK) {
         return result;
     }
-    result = HvxSetSetting(kType3Category, kCommandSetting, 3);
+    result = HvxSetSetting(category::kUpgradeType3, type3_setting::kCommand, 3);
     if (result != HVX_OK) {
         return result;
     }

@@ -2,12 +2,9 @@
 #pragma once
 
 #include "protocol/hvx_handler.h"
+#include "protocol/setting_ids.h"
 
 namespace hvx {
-
-inline constexpr std::uint32_t kType1Category = 0x80;
-inline constexpr std::uint32_t kType2Category = 0x85;
-inline constexpr std::uint32_t kType3Category = 0x86;
 
 // Reports, pauses and yields through the registered transport's context.
 class UpgradeSession {

@@ -68,7 +68,8 @@ inline constexpr int kLogoPicture = 134;
 const DialogTemplate* FindDialogTemplate(int number);
 // Null when the template has no control of that number (kNoNumber never matches).
 const ControlTemplate* FindControl(const DialogTemplate& dialog, int number);
-// The label naming a control ("5. Type:" for 1011); empty when it has none.
+// The label naming a control ("5. Type:" for control_id::kModuleType); empty
+// when it has none.
 std::string_view LabelOf(const DialogTemplate& dialog, int number);
 // Entries of the string table; empty for an unknown number.
 std::string_view LoadResourceString(int number);

@@ -2,16 +2,16 @@
 
 #include <array>
 
-#include "panels/receiver_settings.h"
+#include "protocol/setting_ids.h"
 
 namespace {
 
-using namespace receiver_settings;
-
-constexpr std::uint32_t kConfiguration = 0x02;
-constexpr std::uint32_t kVolatileStorage = 3;
-constexpr std::uint32_t kDeviceProperties = 0x01;
-constexpr std::uint32_t kI2cAddress = 9;
+using namespace receiver_setting;
+using category::kConfiguration;
+using category::kDeviceProperties;
+using config_setting::kVolatileStorage;
+using device_setting::kI2cAddress;
+constexpr std::uint32_t kCategory = category::kReceiverSettings;
 
 constexpr std::array<ProfileSetting, 10> kSettings = {{
     // Whether later writes are kept over a restart: first, so that the

@@ -7,20 +7,18 @@
 
 #include "panels/panel_flows.h"
 #include "panels/panel_layout.h"
+#include "resources/control_ids.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_json.h"
 #include "tools/ctl/ctl_output.h"
-#include "tools/ctl/ctl_shown_value.h"
 #include "tools/ctl/ctl_port.h"
 #include "tools/ctl/ctl_session.h"
+#include "tools/ctl/ctl_shown_value.h"
 #include "tools/ctl/ctl_text.h"
 #include "tools/ctl/ctl_view.h"
 
 namespace {
-
-constexpr int kModeField = 1071;
-constexpr int kFlashWritesField = 1015;
 
 // The PANEL names, in the order of PanelLayouts() (the dialog's refresh order).
 constexpr std::array<std::string_view, 6> kPanelNames = {
@@ -80,7 +78,7 @@ void PrintShowJson(const std::wstring& port, const ConsoleView& view,
     }
     PrintJson(QJsonObject{
         {"port", QString::fromStdString(ToUtf8(port))},
-        {"mode", TextOrNull(view.Text(kModeField))},
+        {"mode", TextOrNull(view.Text(control_id::kModeField))},
         {"panels", panels},
     });
 }
@@ -133,7 +131,7 @@ int RunShow(Session& session, const Invocation& invocation) {
     if (invocation.Has("json")) {
         PrintShowJson(session.PortText(), view, shown);
     } else {
-        PrintField("Mode:", view.Text(kModeField));
+        PrintField("Mode:", view.Text(control_id::kModeField));
         for (std::size_t panel : shown) {
             PrintPanel(PanelLayouts()[panel], view);
         }
@@ -158,7 +156,7 @@ int RunStore(Session& session, const Invocation& invocation) {
         }
     });
     StoreInFlash(session.App(), view);
-    const std::wstring writes = view.Text(kFlashWritesField);
+    const std::wstring writes = view.Text(control_id::kFlashWrites);
     if (!writes.empty()) {
         std::printf("%s\n", ToUtf8(writes).c_str());
     }

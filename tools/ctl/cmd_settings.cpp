@@ -6,6 +6,7 @@
 #include <string>
 
 #include "protocol/hvx_handler.h"
+#include "protocol/setting_ids.h"
 #include "serial/port_info.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr std::uint32_t kStatisticsCategory = 0x92;
 
 struct SettingArgument {
     std::uint32_t category = 0;
@@ -66,7 +66,8 @@ bool FitsInFourBytes(std::int32_t size) { return size >= 1 && size <= 4; }
 
 // A write after which the module restarts: nothing answers a read-back.
 bool RestartsModule(const SettingArgument& s) {
-    return (s.category == 0x03 && s.setting == 5) || (s.category == 0x85 && s.setting == 1);
+    return (s.category == category::kNetwork && s.setting == network_setting::kReboot) ||
+           (s.category == category::kUpgradeType2 && s.setting == type2_setting::kMode);
 }
 
 int Failed(HvxResult code) {
@@ -187,7 +188,7 @@ int RunGet(Session& session, const Invocation& invocation) {
     if (!FitsInFourBytes(s->size)) {
         return UsageError("setting " + Describe(*s) + " is " + ByteCount(s->size) +
                               " wide; get reads settings of 1 to 4 bytes" +
-                              (s->category == kStatisticsCategory ? " (get64 reads it)" : ""),
+                              (s->category == category::kStatistics ? " (get64 reads it)" : ""),
                           "get");
     }
     if (const int status = session.Connect(PortUse::kRead); status != kExitOk) {

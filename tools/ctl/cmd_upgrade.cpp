@@ -17,6 +17,8 @@
 #include "panels/firmware_file.h"
 #include "panels/upgrade_panel.h"
 #include "protocol/hvx_handler.h"
+#include "protocol/setting_ids.h"
+#include "resources/control_ids.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_output.h"
@@ -28,10 +30,6 @@
 
 namespace {
 
-constexpr int kStatusField = 1001;
-constexpr std::uint32_t kDeviceCategory = 0x01;
-constexpr std::uint32_t kFirmwareVersionSetting = 3;
-constexpr std::uint32_t kTypeSetting = 5;
 constexpr std::uint32_t kHvx5170 = 5170;
 constexpr std::uint32_t kHvx5130 = 5130;
 constexpr std::int32_t kFirstRebootingVersion5130 = 14;   // firmware v1.4 (14 in tenths)
@@ -51,7 +49,7 @@ constexpr std::uint64_t kSizeLimit = std::numeric_limits<std::int32_t>::max();
 void ShowProgress(void* context, std::uint32_t phase, std::int32_t progress) {
     auto* app = static_cast<CtlApp*>(static_cast<Hvx5170UtilAppCore*>(context));
     if (app != nullptr && app->m_view != nullptr) {
-        app->m_view->SetValueText(kStatusField, FirmwareProgressText(phase, progress));
+        app->m_view->SetValueText(control_id::kStatusField, FirmwareProgressText(phase, progress));
     }
 }
 
@@ -72,7 +70,7 @@ private:
 };
 
 int Fail(PanelView& view, const std::wstring& status, HvxResult code) {
-    view.SetValueText(kStatusField, status);
+    view.SetValueText(control_id::kStatusField, status);
     view.ShowHandlerError(code);
     return kExitFailure;
 }
@@ -80,7 +78,7 @@ int Fail(PanelView& view, const std::wstring& status, HvxResult code) {
 // The module's firmware version after an upgrade, for the engineer's records.
 bool PrintFirmwareVersion(PanelView& view) {
     std::uint32_t version = 0;
-    if (const HvxResult result = HvxGetSetting(kDeviceCategory, kFirmwareVersionSetting, &version);
+    if (const HvxResult result = HvxGetSetting(category::kDeviceProperties, device_setting::kFirmwareVersion, &version);
         result != HVX_OK) {
         view.ShowHandlerError(result);
         return false;
@@ -94,7 +92,7 @@ bool PrintFirmwareVersion(PanelView& view) {
 // The flow's failures after the switch into firmware-upgrade mode leave the
 // module there (the switch back is the flow's last step).
 bool LeftInUpgradeMode(const ConsoleView& view) {
-    const std::wstring status = view.Text(kStatusField);
+    const std::wstring status = view.Text(control_id::kStatusField);
     return status == kUpgradeFailedText || status == kSwitchBackFailedText;
 }
 
@@ -104,7 +102,7 @@ int UpgradeHvx5170(CtlApp& app, ConsoleView& view, const std::wstring& portText)
     UpgradePanel panel(app, view);
     panel.OnSelect();
     panel.OnUpgrade();
-    if (view.ErrorCount() != 0 || view.Text(kStatusField) != kUploadedText) {
+    if (view.ErrorCount() != 0 || view.Text(control_id::kStatusField) != kUploadedText) {
         return kExitFailure;
     }
     if (app.m_operatingMode != MODE_NORMAL) {
@@ -122,7 +120,7 @@ int UpgradeOther(Session& session, ConsoleView& view, std::uint32_t moduleType) 
         return Fail(view, kUpgradeFailedText, HVX_E_NOT_SUPPORTED);
     }
     if (!app.m_firmwareFile) {
-        view.SetValueText(kStatusField, L"Could not open file");
+        view.SetValueText(control_id::kStatusField, L"Could not open file");
         return kExitFailure;
     }
     std::istream& in = *app.m_firmwareFile;
@@ -137,7 +135,7 @@ int UpgradeOther(Session& session, ConsoleView& view, std::uint32_t moduleType) 
     // Whether the procedure ends by restarting the module follows from the
     // update type and, for a 5130, its firmware version.
     std::uint32_t version = 0;
-    if (const HvxResult result = HvxGetSetting(kDeviceCategory, kFirmwareVersionSetting, &version);
+    if (const HvxResult result = HvxGetSetting(category::kDeviceProperties, device_setting::kFirmwareVersion, &version);
         result != HVX_OK) {
         return Fail(view, kUpgradeFailedText, result);
     }
@@ -153,23 +151,23 @@ int UpgradeOther(Session& session, ConsoleView& view, std::uint32_t moduleType) 
     }
     app.m_firmwareFile.reset();
     if (!restarts) {
-        view.SetValueText(kStatusField, kUploadedText);
+        view.SetValueText(control_id::kStatusField, kUploadedText);
         return kExitOk;
     }
 
     app.CloseComPort();
-    view.SetValueText(kStatusField, L"Rebooting HVX");
+    view.SetValueText(control_id::kStatusField, L"Rebooting HVX");
     SleepForReboot(UpgradePanel::kRebootIntoNormalModeMs);
     if (!session.OpenPort()) {
         return kExitFailure;
     }
     std::uint32_t typeAfter = 0;
-    if (const HvxResult result = HvxGetSetting(kDeviceCategory, kTypeSetting, &typeAfter);
+    if (const HvxResult result = HvxReadModuleType(&typeAfter);
         result != HVX_OK) {
         view.ShowHandlerError(result);
         return kExitFailure;
     }
-    view.SetValueText(kStatusField, kUploadedText);
+    view.SetValueText(control_id::kStatusField, kUploadedText);
     if (!PrintFirmwareVersion(view)) {
         return kExitFailure;
     }
@@ -249,7 +247,7 @@ int RunUpgrade(Session& session, const Invocation& invocation) {
 
     std::uint32_t moduleType = 0;
     int status = kExitFailure;
-    if (const HvxResult result = HvxGetSetting(kDeviceCategory, kTypeSetting, &moduleType);
+    if (const HvxResult result = HvxReadModuleType(&moduleType);
         result != HVX_OK) {
         view.ShowHandlerError(result);
     } else if (moduleType == kHvx5170) {

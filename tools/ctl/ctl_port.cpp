@@ -3,12 +3,14 @@
 #include <QSettings>
 #include <QString>
 
+#include "resources/profile_key.h"
+
 std::wstring StoredComPort() {
     // The dialog program's profile; read only, --port is never stored.
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quarnex"),
-                       QStringLiteral("hvx5170util"));
-    settings.beginGroup(QStringLiteral("Hvx5170Util"));
-    return settings.value(QStringLiteral("ComPort")).toString().toStdWString();
+    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                             QString::fromLatin1(kProfileOrganisation),
+                             QString::fromLatin1(kProfileApplication));
+    return settings.value(QString::fromLatin1(kStoredPortKey)).toString().toStdWString();
 }
 
 std::wstring ChoosePortText(const std::optional<std::wstring>& portOption,

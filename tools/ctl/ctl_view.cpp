@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "resources/control_ids.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_errors.h"
 #include "tools/ctl/ctl_text.h"
@@ -14,7 +15,7 @@ ConsoleView::ConsoleView(std::wstring portText, std::string firmwareFile)
 
 void ConsoleView::SetValueText(int control, const std::wstring& text) {
     m_texts[control] = text;
-    if (control == kStatusField && m_statusSink) {
+    if (control == control_id::kStatusField && m_statusSink) {
         m_statusSink(text);
     }
 }

@@ -15,7 +15,6 @@
 
 class ConsoleView : public PanelView {
 public:
-    static constexpr int kStatusField = 1001;
 
     // What becomes of each status text; by default a line on stderr.
     using StatusSink = std::function<void(const std::wstring&)>;
