@@ -4,6 +4,7 @@
 #include "panels/panel_flows.h"
 #include "protocol/setting_ids.h"
 #include "resources/control_ids.h"
+#include "serial/network_address.h"
 
 namespace {
 
@@ -59,12 +60,17 @@ std::wstring PortNameToOpen(const std::wstring& text) {
 
 void OpenSelectedPort(Hvx5170UtilAppCore& app, PanelView& view, bool force) {
     std::wstring text = force ? app.m_portName : view.PortBoxText();
-    // Choosing the port in use again does nothing, unless its line has gone:
-    // then it is how the user reconnects once the adapter is back.
-    if (!force && text == app.m_portName && !app.LineHungUp()) {
+    // Choosing the port in use again does nothing while it is open and its
+    // line is up; otherwise it is how the user reconnects. No name, no port.
+    const bool connected = app.m_comHandle >= 0 && !app.LineHungUp();
+    if (!force && text == app.m_portName && (connected || text.empty())) {
         return;
     }
-    view.StorePortName(text);
+    // A network address that does not parse is refused (the opening below
+    // says why) and never becomes the stored port.
+    if (!IsNetworkPortName(text) || ParseNetworkAddress(text, nullptr)) {
+        view.StorePortName(text);
+    }
     CheckConnection(app, view, text);
     RefreshAll(app, view);
 }

@@ -1,8 +1,17 @@
-// A monitor's port across hang-ups: one notice when the line goes, then a
-// reopening attempt every kRetryMs until it is back, so that an unplugged
-// adapter costs neither a flood of failed requests nor a busy loop.
+#include <algorithm>
+
 #include "panels/panel_flows.h"
 #include "panels/signal_monitor.h"
+
+namespace {
+
+// The module answers on the line: its type can be read.
+bool ModuleAnswers() {
+    std::uint32_t type = 0;
+    return HvxGetSetting(0x01, 5, &type) == HVX_OK;
+}
+
+}  // namespace
 
 LineKeeper::LineKeeper(Hvx5170UtilAppCore& app, std::wstring portText, Reopen reopen)
     : m_app(app), m_portText(std::move(portText)), m_reopen(std::move(reopen)) {
@@ -14,19 +23,28 @@ LineKeeper::LineKeeper(Hvx5170UtilAppCore& app, std::wstring portText, Reopen re
 bool LineKeeper::AfterReading(HvxResult result, std::uint64_t nowMs) {
     if (m_lost || result == HVX_OK) return false;
     if (m_app.m_comHandle >= 0 && !m_app.LineHungUp()) return false;   // the module, not the line
-    m_app.CloseComPort();
+    if (m_app.m_comHandle >= 0) m_app.CloseComPort();
     m_lost = true;
-    m_nextAttemptMs = nowMs + kRetryMs;
+    Schedule(nowMs, kRetryMs);
     return true;
 }
 
 bool LineKeeper::TryReopen(std::uint64_t nowMs) {
     if (!m_lost) return true;
-    if (m_reopen()) {
+    // An open port is not yet a line: a terminal server accepts connections
+    // with nothing behind it.
+    if (m_reopen() && ModuleAnswers()) {
         m_lost = false;
         return true;
     }
     if (m_app.m_comHandle >= 0) m_app.CloseComPort();
-    m_nextAttemptMs = nowMs + kRetryMs;
+    Schedule(nowMs, std::min(m_waitMs * 2, kMaxRetryMs));
     return false;
+}
+
+void LineKeeper::Forget() { m_lost = false; }
+
+void LineKeeper::Schedule(std::uint64_t nowMs, std::uint32_t waitMs) {
+    m_waitMs = waitMs;
+    m_nextAttemptMs = nowMs + m_waitMs;
 }

@@ -127,15 +127,31 @@ private:
 inline constexpr const wchar_t* kLineLostText = L"line lost";
 inline constexpr const wchar_t* kLineBackText = L"line back";
 
-// Keeps a monitor's port: sees that the line has hung up (an adapter pulled,
-// the far end of a pseudo-terminal gone), closes the dead port once, and
-// reopens it at a bounded pace until it is back. Times are any monotonic
-// milliseconds.
+// Keeps a monitor's port: sees that the line has gone (an adapter pulled, the
+// far end of a pseudo-terminal gone, the terminal server's connection
+// closed), closes the dead port once, and reopens it until the module
+// answers again. Attempts that keep failing come less and less often, so
+// that an unplugged adapter costs neither a flood of failed requests nor a
+// busy loop, and a device that another client of a terminal server holds is
+// not fought over. Times are any monotonic milliseconds.
+//
+//   LineKeeper keeper(app, portText);
+//   after a reading:  if (keeper.AfterReading(result, now)) say kLineLostText;
+//   while Lost():     at NextAttemptMs(), if (keeper.TryReopen(now)) say kLineBackText;
+//   WaitMs() is the wait before the next attempt, for the note; Forget() when
+//   the port was opened again by other means (the user chose it anew).
 class LineKeeper {
 public:
+    // The first attempt comes kRetryMs after the loss; each failed one doubles
+    // the wait, up to kMaxRetryMs. While the terminal server says another
+    // client holds or took the device, every wait is kHeldRetryMs: an
+    // attempt would take the device away from that client (ser2net's
+    // kickolduser) or be refused.
     static constexpr std::uint32_t kRetryMs = 500;
-    // Reopens the port; true when it is open again. The default opens
-    // portText as the port box does (app.OpenComPort).
+    static constexpr std::uint32_t kMaxRetryMs = 8000;
+    static constexpr std::uint32_t kHeldRetryMs = 30000;
+    // Opens the port again; true when it is open. The default opens portText
+    // as the port box does (app.OpenComPort).
     using Reopen = std::function<bool()>;
 
     LineKeeper(Hvx5170UtilAppCore& app, std::wstring portText, Reopen reopen = {});
@@ -144,16 +160,23 @@ public:
     // line has just been found gone; the port is then closed.
     bool AfterReading(HvxResult result, std::uint64_t nowMs);
     bool Lost() const { return m_lost; }
-    // While lost: the time of the next reopening attempt.
+    // While lost: the time of the next attempt, and the wait that led to it.
     std::uint64_t NextAttemptMs() const { return m_nextAttemptMs; }
-    // One attempt; true when the line is back. A failed attempt schedules the
-    // next one kRetryMs later.
+    std::uint32_t WaitMs() const { return m_waitMs; }
+    // One attempt: the port opened again and the module answering (its type
+    // read); true when the line is back. A failed attempt leaves the port
+    // closed and schedules the next one.
     bool TryReopen(std::uint64_t nowMs);
+    // The port is open again by other means: no longer lost.
+    void Forget();
 
 private:
+    void Schedule(std::uint64_t nowMs, std::uint32_t waitMs);
+
     Hvx5170UtilAppCore& m_app;
     std::wstring m_portText;
     Reopen m_reopen;
     bool m_lost = false;
     std::uint64_t m_nextAttemptMs = 0;
+    std::uint32_t m_waitMs = 0;
 };

@@ -146,15 +146,31 @@ TEST_F(OpenSelectedPortTest, PortThatDoesNotOpenEndsInPortFailed) {
     EXPECT_EQ(view.Text(1071), L"");
 }
 
-TEST_F(OpenSelectedPortTest, SameTextOpensNothingUnlessForced) {
-    app.m_portName = L"/nonexistent/ttyUSB7";
-    view.portBox = app.m_portName;
-    OpenSelectedPort(app, view, false);
-    EXPECT_TRUE(view.events.empty());
-    EXPECT_TRUE(view.storedPortNames.empty());
+// The port in use chosen again while it is not open (closed after a lost
+// line, or never opened) is how the user reconnects.
+TEST_F(OpenSelectedPortTest, SameTextReopensAPortThatIsNotOpen) {
+    for (const bool force : {false, true}) {
+        app.m_portName = L"/nonexistent/ttyUSB7";
+        view.portBox = app.m_portName;
+        view.statusTexts.clear();
+        OpenSelectedPort(app, view, force);
+        EXPECT_EQ(view.statusTexts, std::vector<std::wstring>{L"Can't open COM port"}) << force;
+    }
+}
 
-    OpenSelectedPort(app, view, true);
-    EXPECT_EQ(view.statusTexts, std::vector<std::wstring>{L"Can't open COM port"});
+// A network address that does not parse is refused, and the stored port
+// stays what it was.
+TEST_F(OpenSelectedPortTest, MalformedNetworkAddressIsNeverStored) {
+    for (const std::wstring name : {L"tcp://user@127.0.0.1:24001", L"tcp://127.0.0.1", L"rfc2217://[::1:2002",
+                                    L"tcp://127.0.0.1:99999"}) {
+        view.portBox = name;
+        view.statusTexts.clear();
+        OpenSelectedPort(app, view, false);
+        EXPECT_EQ(view.statusTexts, std::vector<std::wstring>{L"Can't open COM port"});
+        EXPECT_FALSE(app.OpenFailureReason().empty());
+        EXPECT_EQ(app.m_comHandle, -1);
+    }
+    EXPECT_TRUE(view.storedPortNames.empty());
 }
 
 TEST_F(OpenSelectedPortTest, ForcedReopenUsesThePortInUseNotTheBoxText) {

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "module_line.h"
 #include "panel_fixture.h"
 #include "panels/signal_monitor.h"
 
@@ -212,15 +213,20 @@ TEST(Keeper, ModuleFailureWithTheLineUpIsNoLoss) {
     EXPECT_GE(app.m_comHandle, 0) << "the port stays open";
 }
 
-TEST(Keeper, HangUpIsNoticedOnceThenRetriedAtItsPace) {
+// Attempts that keep failing come less and less often, and the line is back
+// only once the module answers on the reopened port.
+TEST(Keeper, HangUpIsNoticedOnceThenRetriedLessAndLessOften) {
     Pty pty;
     Hvx5170UtilAppCore app;
     ASSERT_EQ(app.OpenComPort(pty.Name()), 0);
+    ModuleLine module(HvxSimOptions{});
+    enum class Line { Gone, OpensSilent, Answers } line = Line::Gone;
     int attempts = 0;
-    bool lineBack = false;
     LineKeeper keeper(app, pty.Name(), [&] {
         ++attempts;
-        return lineBack;
+        HvxRegisterTransport(HvxTransport{});   // nothing on the line
+        if (line == Line::Answers) module.Register();
+        return line != Line::Gone;
     });
     EXPECT_FALSE(keeper.AfterReading(HVX_OK, 100)) << "a good reading";
     pty.HangUp();
@@ -228,13 +234,22 @@ TEST(Keeper, HangUpIsNoticedOnceThenRetriedAtItsPace) {
     EXPECT_EQ(app.m_comHandle, -1) << "the dead port is closed";
     EXPECT_FALSE(keeper.AfterReading(HVX_E_TX_FAILED, 1001)) << "said once";
     EXPECT_TRUE(keeper.Lost());
-    EXPECT_EQ(keeper.NextAttemptMs(), 1000 + LineKeeper::kRetryMs);
-    EXPECT_FALSE(keeper.TryReopen(1500));
-    EXPECT_EQ(keeper.NextAttemptMs(), 1500 + LineKeeper::kRetryMs);
-    lineBack = true;
-    EXPECT_TRUE(keeper.TryReopen(2000));
+
+    std::uint64_t now = 1000;
+    std::vector<std::uint32_t> waits;
+    for (int attempt = 0; attempt < 7; ++attempt) {
+        waits.push_back(keeper.WaitMs());
+        EXPECT_EQ(keeper.NextAttemptMs(), now + keeper.WaitMs());
+        now = keeper.NextAttemptMs();
+        if (attempt == 5) line = Line::OpensSilent;   // a terminal server with no module behind it
+        EXPECT_FALSE(keeper.TryReopen(now)) << attempt;
+    }
+    EXPECT_EQ(waits, (std::vector<std::uint32_t>{500, 1000, 2000, 4000, 8000, 8000, 8000}));
+    line = Line::Answers;
+    EXPECT_TRUE(keeper.TryReopen(keeper.NextAttemptMs()));
     EXPECT_FALSE(keeper.Lost());
-    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(attempts, 8);
+    HvxRegisterTransport(HvxTransport{});
 }
 
 TEST(Keeper, DefaultReopeningOpensThePortAgain) {
