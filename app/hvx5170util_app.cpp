@@ -21,8 +21,9 @@ void RestoreNumericLocale()
 }
 
 // For scripts that watch a running program (the demo's screenshot, the smoke
-// test): with HVX5170UTIL_TRACE set, each status text ("status: OK") and the
-// end of each flow ("idle") go to stderr, one line each.
+// test): with HVX5170UTIL_TRACE set, each status text ("status: OK"), each
+// port name stored ("stored: ttyUSB0") and the end of each flow ("idle") go
+// to stderr, one line each.
 static void TraceDialog(Hvx5170UtilDlg& dialog)
 {
     if (std::getenv("HVX5170UTIL_TRACE") == nullptr)

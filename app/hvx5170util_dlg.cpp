@@ -9,10 +9,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QAbstractItemView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -32,8 +35,10 @@
 #include "controls/qx_edit.h"
 #include "display/connection_text.h"
 #include "panels/panel_flows.h"
+#include "panels/signal_monitor.h"
 #include "panels/upgrade_panel.h"
 #include "resources/dialog_templates.h"
+#include "serial/network_address.h"
 #include "serial/port_info.h"
 
 namespace {
@@ -81,6 +86,11 @@ Hvx5170UtilDlg::Hvx5170UtilDlg(Hvx5170UtilApp& app, QWidget* parent)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
 
+    m_gate.m_onFlowEnd = [this] {
+        if (m_traceHook)
+            m_traceHook(QStringLiteral("idle"));
+    };
+    m_gate.m_onClose = [this] { QDialog::reject(); };
     m_startupTimer.setSingleShot(true);
     m_startupTimer.setInterval(100);
     connect(&m_startupTimer, &QTimer::timeout, this, &Hvx5170UtilDlg::OnStartupTimer);
@@ -104,6 +114,8 @@ Hvx5170UtilDlg::Hvx5170UtilDlg(Hvx5170UtilApp& app, QWidget* parent)
         QStringLiteral("Double-click here, or press Ctrl+M, for the live Signal monitor"));
 
     qApp->installEventFilter(this);
+    // The user starts by choosing the port.
+    m_portBox->setFocus(Qt::OtherFocusReason);
 
     m_app.m_operatingMode = MODE_NOT_OPENED;
     ResetDevicePropertiesPanel();
@@ -117,6 +129,8 @@ Hvx5170UtilDlg::Hvx5170UtilDlg(Hvx5170UtilApp& app, QWidget* parent)
 Hvx5170UtilDlg::~Hvx5170UtilDlg()
 {
     qApp->removeEventFilter(this);
+    // The box's signals while its children go must not reach a window half gone.
+    disconnect(m_portBox, nullptr, this, nullptr);
 }
 
 void Hvx5170UtilDlg::BindControls()
@@ -129,6 +143,9 @@ void Hvx5170UtilDlg::BindControls()
     setFont(m_page->font());
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    // The scroll area is no control of the template: Tab passes it by, and
+    // a control taking the focus is scrolled into view by the area itself.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidget(m_page);
     FitToScreen();
     m_controls = window.numbered;
@@ -181,10 +198,15 @@ void Hvx5170UtilDlg::BindControls()
 
     connect(m_portBox->lineEdit(), &QLineEdit::textEdited, this, &Hvx5170UtilDlg::OnPortEditChange);
     connect(m_portBox, &QComboBox::activated, this, &Hvx5170UtilDlg::OnPortSelChange);
-    connect(m_portBox, &QxCombo::DropDownOpening, this, &Hvx5170UtilDlg::RefillPortList);
+    connect(m_portBox, &QxCombo::DropDownOpening, this, &Hvx5170UtilDlg::OnPortListOpening);
+    connect(m_portBox, &QxCombo::DropDownClosed, this, &Hvx5170UtilDlg::OnPortListClosed);
     // The box is narrower than a /dev/serial/by-id path: the whole name is
-    // its tooltip.
-    connect(m_portBox, &QComboBox::editTextChanged, m_portBox, &QWidget::setToolTip);
+    // its tooltip, and the box shows the part that tells ports apart.
+    connect(m_portBox, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        m_portBox->setToolTip(text);
+        if (!m_portBox->lineEdit()->hasFocus())
+            ShowDistinctivePart();
+    });
 
     const std::array<std::pair<int, void (Hvx5170UtilDlg::*)()>, 20> handlers{{
         {kRefreshButton, &Hvx5170UtilDlg::OnRefreshClicked},
@@ -313,6 +335,8 @@ void Hvx5170UtilDlg::StorePortName(const std::wstring& text)
 {
     QSettings profile = Profile();
     profile.setValue(kProfileKey, ToQString(text));
+    if (m_traceHook)
+        m_traceHook(QStringLiteral("stored: ") + ToQString(text));
 }
 
 std::string Hvx5170UtilDlg::ChooseFirmwareFile()
@@ -342,6 +366,7 @@ void Hvx5170UtilDlg::OpenSelectedPort(bool force)
 }
 
 void Hvx5170UtilDlg::ReadOperatingMode(int mode) { ::ReadOperatingMode(m_app, *this, mode); }
+void Hvx5170UtilDlg::FindOperatingMode(int mode) { ::FindOperatingMode(m_app, *this, mode); }
 void Hvx5170UtilDlg::RefreshAll() { ::RefreshAll(m_app, *this); }
 
 // --- Panels --------------------------------------------------------------------
@@ -361,66 +386,15 @@ void Hvx5170UtilDlg::ReadSatelliteInfoPanel() { ::ReadSatelliteInfoPanel(m_app, 
 
 // --- Busy flag -------------------------------------------------------------------
 
-template <class Flow> void Hvx5170UtilDlg::RunExclusive(Flow&& flow)
+void Hvx5170UtilDlg::RunExclusive(FlowGate::Flow flow)
 {
-    if (m_busy) {
-        if (m_monitorReading)
-            m_afterMonitorReading.emplace_back(std::forward<Flow>(flow));
-        return;
-    }
-    m_busy = true;
-    flow();
-    EndFlow();
-}
-
-void Hvx5170UtilDlg::EndFlow()
-{
-    m_busy = false;
-    if (m_traceHook)
-        m_traceHook(QStringLiteral("idle"));
-    if (m_closeRequested) {
-        m_closeRequested = false;
-        QDialog::reject();
-    }
-}
-
-bool Hvx5170UtilDlg::BeginMonitorReading()
-{
-    if (m_busy)
-        return false;
-    m_busy = true;
-    m_monitorReading = true;
-    return true;
-}
-
-void Hvx5170UtilDlg::EndMonitorReading()
-{
-    m_monitorReading = false;
-    m_busy = false;
-    if (m_closeRequested) {
-        m_afterMonitorReading.clear();
-        m_closeRequested = false;
-        QDialog::reject();
-        return;
-    }
-    const std::vector<std::function<void()>> clicks = std::move(m_afterMonitorReading);
-    m_afterMonitorReading.clear();
-    for (const std::function<void()>& flow : clicks)
-        RunExclusive(flow);
+    m_gate.Run(std::move(flow));
 }
 
 void Hvx5170UtilDlg::OnStartupTimer()
 {
     m_startupTimer.stop();
-    std::map<QString, QString> tooltips;
-    for (const ComPortInfo& port : DescribeComPorts(m_app.m_sysfsRoot, m_app.m_serialByIdDir))
-        tooltips.emplace(QString::fromStdString(port.name), PortEntryTooltip(port));
-    for (const std::wstring& name : m_app.m_portNames) {
-        const int index = m_portBox->AddString(ToQString(name));
-        if (const auto tip = tooltips.find(ToQString(name)); tip != tooltips.end())
-            m_portBox->setItemData(index, tip->second, Qt::ToolTipRole);
-    }
-
+    FillPortList(m_app.m_portNames);
     const QString stored = Profile().value(kProfileKey).toString();
     if (!stored.isEmpty())
         m_portBox->setEditText(stored);
@@ -429,24 +403,37 @@ void Hvx5170UtilDlg::OnStartupTimer()
 
     // The tick may arrive while another handler lets events run: the
     // connection check then runs under that handler's flag.
-    if (m_busy) {
+    if (m_gate.Busy()) {
         OpenSelectedPort(false);
         return;
     }
     RunExclusive([this] { OpenSelectedPort(false); });
 }
 
-// Adapters come and go while the program runs: the list is the system's of
-// the moment each time it drops down. Nothing is opened until one is chosen.
-void Hvx5170UtilDlg::RefillPortList()
+std::vector<std::wstring> Hvx5170UtilDlg::PortNamesOfTheSystem() const
 {
-    QStringList names;
+    std::vector<std::wstring> names;
+    for (const ComPortInfo& port : DescribeComPorts(m_app.m_sysfsRoot, m_app.m_serialByIdDir))
+        names.push_back(QString::fromStdString(port.name).toStdWString());
+    return names;
+}
+
+// Adapters come and go while the program runs: the list is the system's of
+// the moment each time it drops down, each entry with what the system says
+// of it. Nothing is opened until one is chosen.
+void Hvx5170UtilDlg::FillPortList(const std::vector<std::wstring>& names)
+{
+    std::map<QString, QString> described;
+    for (const ComPortInfo& port : DescribeComPorts(m_app.m_sysfsRoot, m_app.m_serialByIdDir))
+        described.emplace(QString::fromStdString(port.name), PortEntryTooltip(port));
+    QStringList entries;
     QStringList tooltips;
-    for (const ComPortInfo& port : DescribeComPorts(m_app.m_sysfsRoot, m_app.m_serialByIdDir)) {
-        names << QString::fromStdString(port.name);
-        tooltips << PortEntryTooltip(port);
+    for (const std::wstring& name : names) {
+        entries << ToQString(name);
+        const auto tip = described.find(entries.back());
+        tooltips << (tip == described.end() ? QString() : tip->second);
     }
-    m_portBox->ReplaceEntries(names, tooltips);
+    m_portBox->ReplaceEntries(entries, tooltips);
 }
 
 void Hvx5170UtilDlg::OnRefreshClicked()
@@ -456,24 +443,67 @@ void Hvx5170UtilDlg::OnRefreshClicked()
 
 void Hvx5170UtilDlg::OnPortEditChange()
 {
-    // Each keystroke starts the pause again; nothing is opened or stored yet.
-    m_portTypingTimer.start();
+    // Nothing is opened or stored yet. A device name is opened once the
+    // typing pauses; a network address only on Enter or when the focus
+    // leaves the box, since a prefix of one ("…:2400" of "…:24001") may
+    // be somebody else's terminal server port.
+    m_portTyped = true;
+    if (IsNetworkPortName(m_portBox->currentText().toStdWString()))
+        m_portTypingTimer.stop();
+    else
+        m_portTypingTimer.start();
 }
 
 void Hvx5170UtilDlg::OnPortTypingPaused()
 {
     m_portTypingTimer.stop();
+    OpenTypedPortName();
+}
+
+void Hvx5170UtilDlg::OpenTypedPortName()
+{
+    m_portTyped = false;
+    m_portTypingTimer.stop();
     RunExclusive([this] { OpenSelectedPort(false); });
+}
+
+void Hvx5170UtilDlg::OnPortListOpening()
+{
+    // A name typed and then the list opened: the user is choosing, not
+    // pausing. The typed name waits for the list to close.
+    m_portTypingTimer.stop();
+    FillPortList(PortNamesOfTheSystem());
+}
+
+void Hvx5170UtilDlg::OnPortListClosed()
+{
+    // Closed without a choice: the typed name is back to waiting for its pause.
+    if (m_portTyped && !IsNetworkPortName(m_portBox->currentText().toStdWString()))
+        m_portTypingTimer.start();
 }
 
 void Hvx5170UtilDlg::OnPortSelChange(int index)
 {
+    m_portTyped = false;
     m_portTypingTimer.stop();
     RunExclusive([this, index] {
         if (index >= 0)
             m_portBox->setEditText(m_portBox->itemText(index));
         OpenSelectedPort(false);
     });
+}
+
+// The focus has gone from the box to somewhere outside it. Its own list
+// opening is not leaving it: Qt reports that as a popup focus change and
+// then, once the list has taken the keyboard, as a second, plain one.
+bool Hvx5170UtilDlg::IsLeavingPortBox(const QFocusEvent& event) const
+{
+    if (event.reason() == Qt::PopupFocusReason || m_portBox->view()->isVisible())
+        return false;
+    const QWidget* next = QApplication::focusWidget();
+    if (next == nullptr)
+        return true;
+    return next != m_portBox && !m_portBox->isAncestorOf(next) && next->window() != m_portBox->view()->window();
 }
 
 void Hvx5170UtilDlg::OnReadDeviceProperties() { RunExclusive([this] { ReadDevicePropertiesPanel(); }); }
@@ -573,11 +603,7 @@ void Hvx5170UtilDlg::reject()
 {
     // While a flow talks to the module the window stays: it closes when the
     // flow has ended, so an upload never goes on unseen.
-    if (m_busy) {
-        m_closeRequested = true;
-        return;
-    }
-    QDialog::reject();
+    m_gate.RequestClose();
 }
 
 bool Hvx5170UtilDlg::eventFilter(QObject* watched, QEvent* event)
@@ -590,22 +616,41 @@ bool Hvx5170UtilDlg::eventFilter(QObject* watched, QEvent* event)
                 // Enter in the port box opens the name typed there at once; it
                 // never closes the window or presses a button.
                 if (key != Qt::Key_Escape && (watched == m_portBox || watched == m_portBox->lineEdit()))
-                    OnPortTypingPaused();
+                    OpenTypedPortName();
                 return true;
             }
         }
-    } else if (event->type() == QEvent::FocusOut && m_portTypingTimer.isActive()
-               && (watched == m_portBox || watched == m_portBox->lineEdit())) {
-        // Leaving the box opens a typed name still waiting; opening its own
-        // drop-down list is not leaving it.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-            OnPortTypingPaused();
+    } else if (event->type() == QEvent::FocusOut
+               && (watched == m_portBox || watched == m_portBox->lineEdit())
+               && IsLeavingPortBox(*static_cast<QFocusEvent*>(event))) {
+        // Leaving the box opens a typed name still waiting.
+        if (m_portTyped)
+            OpenTypedPortName();
+        ShowDistinctivePart();
     }
     if (event->type() == QEvent::MouseButtonDblClick && watched == Control(kStatisticsGroup)) {
         ShowSignalMonitor();
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void Hvx5170UtilDlg::ShowDistinctivePart()
+{
+    QLineEdit* edit = m_portBox->lineEdit();
+    const QString text = edit->text();
+    const int start = DistinctivePartStart(text);
+    if (start == 0 || edit->fontMetrics().horizontalAdvance(text) < edit->contentsRect().width()) {
+        edit->setCursorPosition(0);
+        return;
+    }
+    // A line edit scrolls only as far as it must to show its cursor: shown
+    // once with the cursor at the end, then with it at the part's start, it
+    // begins at that part.
+    edit->setCursorPosition(static_cast<int>(text.size()));
+    QPixmap scratch(edit->size());
+    edit->render(&scratch);
+    edit->setCursorPosition(start);
 }
 
 QMenu* Hvx5170UtilDlg::CreateContextMenu(QWidget* parent)
@@ -630,10 +675,30 @@ void Hvx5170UtilDlg::contextMenuEvent(QContextMenuEvent* event)
 void Hvx5170UtilDlg::ShowSignalMonitor()
 {
     if (m_signalMonitor == nullptr)
-        m_signalMonitor = new SignalMonitorWindow(*this, m_app, this);
+        m_signalMonitor = new SignalMonitorWindow(m_gate, m_app,
+                                                  {[this](const QString& why) { OnLineLost(why); },
+                                                   [this] { OnLineBack(); }},
+                                                  this);
     m_signalMonitor->showNormal();
     m_signalMonitor->raise();
     m_signalMonitor->activateWindow();
+}
+
+// The monitor found the line gone and closed the port: the window says so,
+// once, and reads nothing until the line is back or another port is chosen.
+void Hvx5170UtilDlg::OnLineLost(const QString& why)
+{
+    FindOperatingMode(MODE_PORT_FAILED);
+    SetValueText(kStatusField, std::wstring(kLineLostText) + L": waiting for " + m_app.m_portName + L" to come back");
+    Edit(kStatusField)->SetExplanation(why);
+}
+
+// The module answers on the reopened port: what choosing the port does,
+// without storing the name again.
+void Hvx5170UtilDlg::OnLineBack()
+{
+    SetValueText(kStatusField, OpenPortResultText(0));
+    ReadOperatingMode(MODE_NOT_OPENED);
 }
 
 void Hvx5170UtilDlg::ShowAbout()

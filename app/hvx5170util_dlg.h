@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "app/about_dlg.h"
+#include "panels/flow_gate.h"
 #include "panels/panel_view.h"
 
 class Hvx5170UtilApp;
@@ -26,6 +27,7 @@ class UpgradePanel;
 class QMenu;
 class SignalMonitorWindow;
 class QScrollArea;
+class QFocusEvent;
 
 class Hvx5170UtilDlg : public QDialog, public PanelView {
     Q_OBJECT
@@ -49,6 +51,7 @@ public:
     // --- Connection check -----------------------------------------------
     void OpenSelectedPort(bool force);
     void ReadOperatingMode(int mode);
+    void FindOperatingMode(int mode);
     void RefreshAll();
 
     // --- Panels -----------------------------------------------------------
@@ -72,14 +75,16 @@ public:
     PngImageCtrl* Picture(int control) const;
     QWidget* Control(int control) const;
 
-    bool IsBusy() const { return m_busy; }
-    bool IsMonitorReading() const { return m_monitorReading; }
+    bool IsBusy() const { return m_gate.Busy(); }
+    bool IsMonitorReading() const { return m_gate.Reading(); }
+    // One flow at a time: the buttons' flows and the monitor's readings.
+    FlowGate& Gate() { return m_gate; }
     // The page of template controls scrolls because the window would not fit the screen.
     bool IsScrolling() const;
     QScrollArea* ScrollArea() const { return m_scrollArea; }
     QWidget* Page() const { return m_page; }
     QTimer& StartupTimer() { return m_startupTimer; }
-    // Runs while a typed port name waits for the typing to pause.
+    // Runs while a typed device name waits for the typing to pause.
     QTimer& PortTypingTimer() { return m_portTypingTimer; }
 
     // Test seams for the modal windows and the firmware flow's waits. When set,
@@ -88,8 +93,8 @@ public:
     std::function<std::string()> m_fileDialogHook;
     std::function<void(std::uint32_t milliseconds)> m_sleepHook;
     // Diagnostics for scripts watching the program: called with "status: "
-    // and each text written into the status field, and with "idle" whenever
-    // a flow has ended.
+    // and each text written into the status field, "stored: " and each port
+    // name stored in the profile, and "idle" whenever a flow has ended.
     std::function<void(const QString& line)> m_traceHook;
 
     // The context menu of the dialog: the signal monitor and About items.
@@ -98,12 +103,6 @@ public:
     // --- Signal monitor --------------------------------------------------
     // The monitor window (made on first use); null until then.
     SignalMonitorWindow* SignalMonitor() const { return m_signalMonitor; }
-    // A monitor reading holds the busy flag as a flow does: Begin is false
-    // while a flow holds it. A click that comes during the reading is not
-    // lost: End runs it once the reading is over.
-    bool BeginMonitorReading();
-    void EndMonitorReading();
-
     // The error box's text for a result code.
     static QString HandlerErrorText(HvxResult code);
 
@@ -125,16 +124,21 @@ private:
     void FitToScreen();
     void OnStartupTimer();
 
-    // Runs a flow under the busy flag: returns at once while it is held.
-    template <class Flow> void RunExclusive(Flow&& flow);
-    void EndFlow();
+    // Runs a flow through the gate: nothing while another one runs.
+    void RunExclusive(FlowGate::Flow flow);
 
     // Handlers
     void OnRefreshClicked();
     void OnPortEditChange();
     void OnPortTypingPaused();
+    void OpenTypedPortName();
+    void OnPortListOpening();
+    void OnPortListClosed();
     void OnPortSelChange(int index);
-    void RefillPortList();
+    bool IsLeavingPortBox(const QFocusEvent& event) const;
+    void ShowDistinctivePart();
+    std::vector<std::wstring> PortNamesOfTheSystem() const;
+    void FillPortList(const std::vector<std::wstring>& names);
     void OnReadDeviceProperties();
     void OnWriteI2cAddress();
     void OnReadConfiguration();
@@ -156,16 +160,17 @@ private:
     void OnUpgradeFirmware();
 
     void RunWriteButtonFlow(int button);
+    // The signal monitor's news of the port's line.
+    void OnLineLost(const QString& why);
+    void OnLineBack();
 
     Hvx5170UtilApp& m_app;
     QIcon m_hIcon;
-    bool m_busy = false;
-    bool m_closeRequested = false;
-    bool m_monitorReading = false;
-    std::vector<std::function<void()>> m_afterMonitorReading;
+    FlowGate m_gate;
     SignalMonitorWindow* m_signalMonitor = nullptr;
     QTimer m_startupTimer;
     QTimer m_portTypingTimer;
+    bool m_portTyped = false;   // a typed name waits to be opened
 
     std::map<int, QxEdit*> m_edits;
     std::map<int, CButtonST*> m_buttons;

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "serial/network_address.h"
+
 namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -33,4 +35,20 @@ QString PortEntryTooltip(const ComPortInfo& port)
     if (!port.byIdAlias.empty())
         lines << Text(port.byIdAlias);
     return lines.join(QLatin1Char('\n'));
+}
+
+int DistinctivePartStart(const QString& name)
+{
+    if (IsNetworkPortName(name.toStdWString()))
+        return 0;
+    const int file = static_cast<int>(name.lastIndexOf(QLatin1Char('/'))) + 1;
+    // usb-MAKER_MODEL_SERIAL-if00-port0: the serial is what two adapters of
+    // one model do not share.
+    static const QString kById = QStringLiteral("/by-id/");
+    if (name.lastIndexOf(kById) + kById.size() == file) {
+        const qsizetype serial = name.lastIndexOf(QLatin1Char('_'));
+        if (serial >= file)
+            return static_cast<int>(serial) + 1;
+    }
+    return file;
 }

@@ -12,8 +12,8 @@
 
 #include "app/alignment_tone.h"
 #include "app/hvx5170util_app.h"
-#include "app/hvx5170util_dlg.h"
 #include "app/signal_trend.h"
+#include "panels/panel_flows.h"
 #include "controls/level_bar.h"
 #include "controls/lock_lamp.h"
 
@@ -37,19 +37,19 @@ QLabel* Caption(const QString& text, QWidget* parent)
 
 }  // namespace
 
-SignalMonitorWindow::SignalMonitorWindow(Hvx5170UtilDlg& dialog, Hvx5170UtilApp& app, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_dialog(dialog), m_app(app),
+SignalMonitorWindow::SignalMonitorWindow(FlowGate& gate, Hvx5170UtilApp& app, PortOwner owner, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_gate(gate), m_owner(std::move(owner)), m_app(app),
       m_set{SignalItem::Lock,  SignalItem::Modulation, SignalItem::CodeRate,  SignalItem::PowerLevel,
             SignalItem::Snr,   SignalItem::Mer,        SignalItem::LinkMargin},
       m_tone(std::make_unique<AlignmentTone>())
 {
     setWindowTitle(QStringLiteral("Signal monitor"));
-    setWindowIcon(dialog.windowIcon());
-    // Reopening goes the port box's way: the port in use again, the mode
-    // read, the main window's panels refreshed.
+    if (parent != nullptr)
+        setWindowIcon(parent->windowIcon());
+    // The port in use at the time of the attempt, opened quietly: the main
+    // window hears of it only once the module answers.
     m_keeper = std::make_unique<LineKeeper>(m_app, m_app.m_portName, [this] {
-        m_dialog.OpenSelectedPort(true);
-        return m_app.m_operatingMode == MODE_NORMAL;
+        return m_app.OpenComPort(PortNameToOpen(m_app.m_portName)) == 0;
     });
     BuildLayout();
     connect(&m_tick, &QTimer::timeout, this, &SignalMonitorWindow::OnTick);
@@ -219,48 +219,60 @@ void SignalMonitorWindow::OnTick()
     ShowAge();
     // The tick also comes while a flow lets events run: it then waits for
     // the next one, and the flow goes on undisturbed.
-    if (!m_dialog.BeginMonitorReading())
+    if (!m_gate.BeginReading())
         return;
     const std::uint64_t now = NowMs();
+    if (m_keeper->Lost() && m_app.m_comHandle >= 0)
+        m_keeper->Forget();   // the user chose the port again meanwhile
     if (m_keeper->Lost()) {
         if (now >= m_keeper->NextAttemptMs())
             TryReconnect(now);
     } else if (m_app.m_operatingMode != MODE_NORMAL) {
         m_lamp->SetState(LockLamp::State::Unknown);
-        SetNote(QStringLiteral("No module in normal operation: see the main window's status."));
+        ShowStale(true);
+        SetNote(Note::NoModule, QStringLiteral("No module in normal operation: see the main window's status."));
     } else {
         TakeReading(now);
     }
     // Last: a click that came during the reading runs now.
-    m_dialog.EndMonitorReading();
+    m_gate.EndReading();
 }
 
 void SignalMonitorWindow::TryReconnect(std::uint64_t nowMs)
 {
     if (!m_keeper->TryReopen(nowMs))
         return;
-    SetNote(QStringLiteral("%1: %2 reopened").arg(Text(kLineBackText), Text(m_app.m_portName)));
-    TakeReading(NowMs());
+    SetNote(Note::LineBack, QStringLiteral("%1: %2 reopened").arg(Text(kLineBackText), Text(m_app.m_portName)));
+    if (m_owner.lineBack)
+        m_owner.lineBack();
+    if (m_app.m_operatingMode == MODE_NORMAL)
+        TakeReading(NowMs());
 }
 
 void SignalMonitorWindow::TakeReading(std::uint64_t nowMs)
 {
     const SignalReading reading = m_set.Read();
     const std::uint64_t done = NowMs();
-    if (m_keeper->AfterReading(reading.result, done)) {
-        m_lamp->SetState(LockLamp::State::Unknown);
-        SetNote(QStringLiteral("%1: waiting for %2 to come back").arg(Text(kLineLostText), Text(m_app.m_portName)));
-    } else if (reading.result != HVX_OK) {
+    if (reading.result != HVX_OK) {
         // No error box: the engineer is at the dish, and the next tick tries again.
         m_lamp->SetState(LockLamp::State::Unknown);
-        SetNote(QStringLiteral("Reading failed: %1").arg(QString::fromLatin1(HvxResultName(reading.result))));
+        ShowStale(true);
+    }
+    if (m_keeper->AfterReading(reading.result, done)) {
+        const QString port = Text(m_app.m_portName);
+        SetNote(Note::LineLost, QStringLiteral("%1: waiting for %2 to come back").arg(Text(kLineLostText), port));
+        if (m_owner.lineLost)
+            m_owner.lineLost(QStringLiteral("%1 hung up").arg(port));
+    } else if (reading.result != HVX_OK) {
+        SetNote(Note::ReadingFailed,
+                QStringLiteral("Reading failed: %1").arg(QString::fromLatin1(HvxResultName(reading.result))));
     } else {
-        if (m_note->property("failure").toBool())
-            SetNote(QString());
+        if (m_noteCause != Note::LineBack)
+            SetNote(Note::None, QString());
         m_peaks.Take(reading);
         m_rate.Add(nowMs);
         m_lastReadingMs = done;
-        ++m_readingsTaken;
+        ShowStale(false);
         Show(reading);
     }
     ShowAge();
@@ -308,10 +320,31 @@ void SignalMonitorWindow::ShowAge()
     m_age->setText(QString::asprintf("last reading %.1f s ago", seconds));
 }
 
-void SignalMonitorWindow::SetNote(const QString& text)
+// Figures that are not the latest attempt's are greyed and the rate says
+// there is none now; the next good reading brings both back.
+void SignalMonitorWindow::ShowStale(bool stale)
 {
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    for (QWidget* figure : m_values)
+        figure->setEnabled(!stale);
+    for (QWidget* peak : m_peakTexts)
+        peak->setEnabled(!stale);
+    for (QWidget* bar : m_bars)
+        bar->setEnabled(!stale);
+    m_modulation->setEnabled(!stale);
+    m_codeRate->setEnabled(!stale);
+    if (stale) {
+        m_rateText->setText(QStringLiteral("no readings now"));
+        m_trend->Break();
+    }
+}
+
+void SignalMonitorWindow::SetNote(Note cause, const QString& text)
+{
+    m_noteCause = cause;
     m_note->setText(text);
-    m_note->setProperty("failure", text.startsWith(QStringLiteral("Reading failed")));
 }
 
 // --- For the tests -------------------------------------------------------------

@@ -1,10 +1,11 @@
 // The "Signal monitor" window: the main window's live companion for pointing a
 // dish. It reads lock, modulation, code rate, power level, SNR, MER and link
 // margin at a chosen pace and shows them large, with bars, peak marks and a
-// trend. Each reading takes the main window's busy flag like a flow: while a
-// flow runs the monitor skips its tick. It reads only while it can be seen,
+// trend. Each reading goes through the main window's flow gate like a flow:
+// while a flow runs the monitor skips its tick. It reads only while it can be seen,
 // shows a failed reading's code in place of an error box, and after an unplug
-// reopens the port once the line is back.
+// reopens the port once the module answers again. The port itself is the main
+// window's: the window tells it when the line goes and when it is back.
 #pragma once
 
 #include <array>
@@ -16,11 +17,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "panels/flow_gate.h"
 #include "panels/signal_monitor.h"
 
 class AlignmentTone;
 class Hvx5170UtilApp;
-class Hvx5170UtilDlg;
 class LevelBar;
 class LockLamp;
 class QCheckBox;
@@ -37,7 +38,16 @@ public:
     static constexpr std::array<int, 4> kReadingsPerSecond{1, 2, 4, 10};
     static constexpr int kDefaultReadingsPerSecond = 4;
 
-    SignalMonitorWindow(Hvx5170UtilDlg& dialog, Hvx5170UtilApp& app, QWidget* parent);
+    // What the window tells the main window, which owns the port.
+    struct PortOwner {
+        // The line has gone and the port is closed (why: for people).
+        std::function<void(const QString& why)> lineLost;
+        // The module answers on the reopened port: connect as choosing the
+        // port does, mode read and panels refreshed.
+        std::function<void()> lineBack;
+    };
+
+    SignalMonitorWindow(FlowGate& gate, Hvx5170UtilApp& app, PortOwner owner, QWidget* parent);
     ~SignalMonitorWindow() override;
 
     void SetReadingsPerSecond(int perSecond);
@@ -56,7 +66,9 @@ public:
     const SignalTrend& Trend() const { return *m_trend; }
     const QCheckBox& ToneSwitch() const { return *m_toneSwitch; }
     QString ToneReason() const;
-    int ReadingsTaken() const { return m_readingsTaken; }
+    // The figures, rate and lamp are those of a reading that is not the
+    // latest attempt's: greyed, and the rate says since when.
+    bool ShowsStale() const { return m_stale; }
 
     // Called after each reading with the reading (tests, benchmarks).
     std::function<void(const SignalReading&)> m_readingHook;
@@ -77,10 +89,15 @@ private:
     void Show(const SignalReading& reading);
     void ShowFigure(std::size_t row, const SignalReading& reading);
     void ShowAge();
-    void SetNote(const QString& text);
+    void ShowStale(bool stale);
+    // The note under the figures and its cause; a reading that succeeds
+    // clears any note but the line's return.
+    enum class Note { None, NoModule, ReadingFailed, LineLost, LineBack };
+    void SetNote(Note cause, const QString& text);
     std::uint64_t NowMs() const;
 
-    Hvx5170UtilDlg& m_dialog;
+    FlowGate& m_gate;
+    PortOwner m_owner;
     Hvx5170UtilApp& m_app;
     const SignalReadingSet m_set;
     SignalPeaks m_peaks;
@@ -90,7 +107,8 @@ private:
     QTimer m_tick;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     std::optional<std::uint64_t> m_lastReadingMs;
-    int m_readingsTaken = 0;
+    bool m_stale = false;
+    Note m_noteCause = Note::None;
 
     LockLamp* m_lamp = nullptr;
     std::array<QLabel*, kFigures.size()> m_values{};

@@ -1,8 +1,13 @@
 #include "app/signal_trend.h"
 
+#include <tuple>
+#include <vector>
+
 #include <QDateTime>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
@@ -19,20 +24,22 @@ QDateTime AtMs(std::int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms); }
 }  // namespace
 
 SignalTrend::SignalTrend(QWidget* parent)
-    : QChartView(parent), m_snr(new QLineSeries), m_power(new QLineSeries), m_lockLoss(new QScatterSeries),
-      m_time(new QDateTimeAxis), m_snrAxis(new QValueAxis), m_powerAxis(new QValueAxis)
+    : QChartView(parent), m_lockLoss(new QScatterSeries), m_time(new QDateTimeAxis), m_snrAxis(new QValueAxis),
+      m_powerAxis(new QValueAxis)
 {
     auto* chart = new QChart;
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->legend()->setAlignment(Qt::AlignTop);
-    m_snr->setName(QStringLiteral("SNR (dB)"));
-    m_power->setName(QStringLiteral("Power level (dBmV)"));
+    auto* snr = new QLineSeries;
+    auto* power = new QLineSeries;
+    snr->setName(QStringLiteral("SNR (dB)"));
+    power->setName(QStringLiteral("Power level (dBmV)"));
     m_lockLoss->setName(QStringLiteral("No lock"));
     m_lockLoss->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     m_lockLoss->setMarkerSize(6);
     m_lockLoss->setColor(QColor(0xD0, 0x20, 0x20));
     m_lockLoss->setBorderColor(QColor(0xD0, 0x20, 0x20));
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(m_snr), static_cast<QAbstractSeries*>(m_power),
+    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(snr), static_cast<QAbstractSeries*>(power),
                                     static_cast<QAbstractSeries*>(m_lockLoss)})
         chart->addSeries(series);
 
@@ -51,9 +58,10 @@ SignalTrend::SignalTrend(QWidget* parent)
     chart->addAxis(m_powerAxis, Qt::AlignRight);
     for (QAbstractSeries* series : chart->series())
         series->attachAxis(m_time);
-    m_snr->attachAxis(m_snrAxis);
+    snr->attachAxis(m_snrAxis);
     m_lockLoss->attachAxis(m_snrAxis);
-    m_power->attachAxis(m_powerAxis);
+    power->attachAxis(m_powerAxis);
+    m_pieces.push_back(Piece{snr, power});
 
     // The view owns the chart it is given, but only releases the one it made
     // for itself.
@@ -69,18 +77,46 @@ SignalTrend::SignalTrend(QWidget* parent)
 void SignalTrend::Add(std::int64_t msSinceEpoch, std::optional<double> snr, std::optional<double> powerLevel,
                       bool locked)
 {
+    if (m_broken)
+        StartPiece();
     const auto x = static_cast<qreal>(msSinceEpoch);
-    // A reading without a value ("-" while unlocked) adds no point: Qt Charts
-    // has no gaps in a line, and the lock-loss marks show the stretch.
+    // A reading without a value ("-" while unlocked) adds no point: the
+    // lock-loss marks show that stretch.
     if (snr)
-        m_snr->append(x, *snr);
+        m_pieces.back().snr->append(x, *snr);
     if (powerLevel)
-        m_power->append(x, *powerLevel);
+        m_pieces.back().power->append(x, *powerLevel);
     if (!locked)
         m_lockLoss->append(x, kSnrLow);
     m_latestMs = msSinceEpoch;
     DropOlderThan(msSinceEpoch - std::int64_t{kLongestWindowMinutes} * 60000);
     Scroll();
+}
+
+void SignalTrend::Break()
+{
+    m_broken = true;
+}
+
+// Qt Charts draws a line through every point of a series: a gap is a new
+// series of the same look, kept out of the legend.
+void SignalTrend::StartPiece()
+{
+    m_broken = false;
+    const Piece& first = m_pieces.front();
+    if (first.snr->count() == 0 && first.power->count() == 0 && m_pieces.size() == 1)
+        return;   // nothing drawn yet: no gap to show
+    Piece piece{new QLineSeries, new QLineSeries};
+    for (const auto& [series, like, axis] : {std::tuple{piece.snr, first.snr, m_snrAxis},
+                                             std::tuple{piece.power, first.power, m_powerAxis}}) {
+        chart()->addSeries(series);
+        series->setPen(like->pen());
+        series->attachAxis(m_time);
+        series->attachAxis(axis);
+        for (QLegendMarker* marker : chart()->legend()->markers(series))
+            marker->setVisible(false);
+    }
+    m_pieces.push_back(piece);
 }
 
 void SignalTrend::SetWindowMinutes(int minutes)
@@ -96,12 +132,40 @@ void SignalTrend::Scroll()
 
 void SignalTrend::DropOlderThan(std::int64_t msSinceEpoch)
 {
-    for (QXYSeries* series : {static_cast<QXYSeries*>(m_snr), static_cast<QXYSeries*>(m_power),
-                              static_cast<QXYSeries*>(m_lockLoss)}) {
+    std::vector<QXYSeries*> all{m_lockLoss};
+    for (const Piece& piece : m_pieces) {
+        all.push_back(piece.snr);
+        all.push_back(piece.power);
+    }
+    for (QXYSeries* series : all) {
         int old = 0;
         while (old < series->count() && series->at(old).x() < static_cast<qreal>(msSinceEpoch))
             ++old;
         if (old > 0)
             series->removePoints(0, old);
     }
+    // Pieces gone from the plot go, but the first pair names the lines in the legend.
+    while (m_pieces.size() > 2 && m_pieces[1].snr->count() == 0 && m_pieces[1].power->count() == 0) {
+        for (QLineSeries* series : {m_pieces[1].snr, m_pieces[1].power}) {
+            chart()->removeSeries(series);
+            delete series;
+        }
+        m_pieces.erase(m_pieces.begin() + 1);
+    }
+}
+
+QList<QPointF> SignalTrend::SnrPoints() const
+{
+    QList<QPointF> points;
+    for (const Piece& piece : m_pieces)
+        points += piece.snr->points();
+    return points;
+}
+
+QList<QPointF> SignalTrend::PowerPoints() const
+{
+    QList<QPointF> points;
+    for (const Piece& piece : m_pieces)
+        points += piece.power->points();
+    return points;
 }

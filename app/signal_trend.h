@@ -1,12 +1,14 @@
 // The signal monitor's trend: SNR and power level over the last 1, 5 or 15
 // minutes, scrolling with the clock, and a red mark under every reading in
-// which the receiver had no lock.
+// which the receiver had no lock. The lines break where readings stopped.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <optional>
 
+#include <QList>
+#include <QPointF>
 #include <QtCharts/QChartView>
 
 class QDateTimeAxis;
@@ -22,24 +24,33 @@ public:
     // One reading at wall-clock time msSinceEpoch.
     void Add(std::int64_t msSinceEpoch, std::optional<double> snr, std::optional<double> powerLevel,
              bool locked);
+    // Readings stopped (failed, the line gone): the next one starts new
+    // lines instead of joining the last point across the gap.
+    void Break();
     // The span shown: 1, 5 or 15 minutes. History is kept for the longest.
     void SetWindowMinutes(int minutes);
-    int WindowMinutes() const { return m_windowMinutes; }
 
-    // What the plot holds now (for the tests).
-    const QLineSeries& SnrLine() const { return *m_snr; }
-    const QLineSeries& PowerLine() const { return *m_power; }
+    // What the plot holds now (for the tests): every point of every piece of
+    // a line, and the number of pieces.
+    QList<QPointF> SnrPoints() const;
+    QList<QPointF> PowerPoints() const;
+    int Pieces() const { return static_cast<int>(m_pieces.size()); }
     const QScatterSeries& LockLossMarks() const { return *m_lockLoss; }
-    const QDateTimeAxis& TimeAxis() const { return *m_time; }
 
     static constexpr int kLongestWindowMinutes = 15;
 
 private:
+    // One stretch of readings without a gap: a piece of each line.
+    struct Piece {
+        QLineSeries* snr;
+        QLineSeries* power;
+    };
+    void StartPiece();
     void Scroll();
     void DropOlderThan(std::int64_t msSinceEpoch);
 
-    QLineSeries* m_snr;
-    QLineSeries* m_power;
+    std::deque<Piece> m_pieces;   // the last one takes new points
+    bool m_broken = false;
     QScatterSeries* m_lockLoss;
     QDateTimeAxis* m_time;
     QValueAxis* m_snrAxis;

@@ -54,6 +54,12 @@ void QxCombo::showPopup()
     QComboBox::showPopup();
 }
 
+void QxCombo::hidePopup()
+{
+    QComboBox::hidePopup();
+    emit DropDownClosed();
+}
+
 void QxCombo::ApplyColours()
 {
     QPalette p = palette();

@@ -23,10 +23,13 @@ public:
     void ReplaceEntries(const QStringList& names, const QStringList& tooltips);
 
     void showPopup() override;
+    void hidePopup() override;
 
 signals:
     // The list is about to drop down: the moment to fill it again.
     void DropDownOpening();
+    // The list has closed, before the entry chosen (if any) is activated.
+    void DropDownClosed();
 
 private:
     void ApplyColours();

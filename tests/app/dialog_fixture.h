@@ -29,6 +29,7 @@ public:
     // or the last ClearTrace.
     bool WaitForFlows(int count = 1, int timeoutMs = 20000);
     QStringList StatusTexts() const;   // each text written into field 1001
+    const QStringList& Trace() const { return m_trace; }   // every line of the trace hook
     void ClearTrace() { m_trace.clear(); }
     QStringList errorBoxes;            // texts of the error boxes shown
     QString FieldText(int control);

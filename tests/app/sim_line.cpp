@@ -20,6 +20,15 @@ SimulatorProcess::SimulatorProcess(const QStringList& arguments)
     m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
 }
 
+QString SimulatorProcess::NextPort(int timeoutMs)
+{
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(timeoutMs))
+            return {};
+    }
+    return QString::fromLocal8Bit(m_process.readLine()).trimmed();
+}
+
 SimulatorProcess::~SimulatorProcess()
 {
     if (m_process.state() != QProcess::NotRunning) {

@@ -17,6 +17,9 @@ public:
     bool IsRunning() const { return !m_port.isEmpty(); }
     // The slave side's path, as the simulator prints it first.
     const QString& Port() const { return m_port; }
+    // Waits for the simulator to print the path of a new line (after a
+    // hang-up it simulated); empty when none came within timeoutMs.
+    QString NextPort(int timeoutMs = 30000);
 
 private:
     QProcess m_process;

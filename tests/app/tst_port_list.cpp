@@ -2,9 +2,6 @@
 // each time it drops down, with a tooltip for each port and the whole name
 // as the box's own tooltip. The system is a tree of the test's own, laid out
 // as sysfs and /dev/serial/by-id are.
-#include <filesystem>
-#include <fstream>
-
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -12,67 +9,9 @@
 
 #include "controls/qx_combo.h"
 #include "tests/app/dialog_fixture.h"
+#include "tests/app/fake_system.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class FakeSystem {
-public:
-    FakeSystem()
-    {
-        fs::create_directories(ClassDir());
-        fs::create_directories(ByIdDir());
-    }
-
-    // An on-board UART: a platform device with its driver and nothing more.
-    // (Named as on an ARM board, so that no test ever opens this machine's ttyAMA0.)
-    void AddPlatformPort(const std::string& name)
-    {
-        const fs::path hardware = Root() / "sys" / "devices" / "platform" / "9000000.pl011";
-        AddNode(name, hardware, "uart-pl011");
-    }
-    // A USB adapter plugged in, as the kernel and udev show it.
-    void PlugUsbAdapter(const std::string& name, const std::string& serial)
-    {
-        const fs::path usb = Root() / "sys" / "devices" / "pci0000:00" / "usb1" / ("1-" + serial);
-        const fs::path hardware = usb / "1-1:1.0";
-        AddNode(name, hardware, "ftdi_sio");
-        for (const auto& [file, contents] :
-             {std::pair<const char*, std::string>{"idVendor", "0403"}, {"idProduct", "6001"},
-              {"manufacturer", "FTDI"}, {"product", "FT232R USB UART"}, {"serial", serial}})
-            std::ofstream(usb / file) << contents << "\n";
-        fs::create_symlink("../../" + name, fs::path(ByIdDir()) / ByIdName(serial));
-    }
-    void UnplugUsbAdapter(const std::string& name, const std::string& serial)
-    {
-        fs::remove(ClassDir() / name);
-        fs::remove(fs::path(ByIdDir()) / ByIdName(serial));
-    }
-
-    static std::string ByIdName(const std::string& serial)
-    {
-        return "usb-FTDI_FT232R_USB_UART_" + serial + "-if00-port0";
-    }
-    std::string Sysfs() const { return (Root() / "sys").string(); }
-    std::string ByIdDir() const { return (Root() / "dev" / "serial" / "by-id").string(); }
-
-private:
-    fs::path Root() const { return fs::path(m_dir.path().toStdString()); }
-    fs::path ClassDir() const { return Root() / "sys" / "class" / "tty"; }
-    void AddNode(const std::string& name, const fs::path& hardware, const std::string& driver)
-    {
-        const fs::path node = hardware / "tty" / name;
-        fs::create_directories(node);
-        fs::create_directory_symlink(node, ClassDir() / name);
-        fs::create_directory_symlink(hardware, node / "device");
-        const fs::path driverDir = Root() / "sys" / "bus" / "any" / "drivers" / driver;
-        fs::create_directories(driverDir);
-        fs::create_directory_symlink(driverDir, hardware / "driver");
-    }
-
-    QTemporaryDir m_dir;
-};
 
 // Drops the list down and up again, as a click on the arrow does.
 void DropDown(QxCombo* box)

@@ -1,9 +1,14 @@
 // The main window on a real X server (Xvfb, 1280x800) at the scale the test
 // is started with (QT_FONT_DPI, QT_SCALE_FACTOR): a window that fits the
 // screen is the page itself; one that does not fit keeps within the screen
-// and scrolls, with every control still reachable; artwork drawn for twice
+// and scrolls, with every control still reachable, and Tab goes round the
+// template's controls in its order either way; artwork drawn for twice
 // the size is used on a screen scaled by 2; and the window is an ordinary
 // application window as the X server sees it.
+#include <algorithm>
+#include <map>
+
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -16,6 +21,7 @@
 #include "controls/c_button_st.h"
 #include "controls/field_colours.h"
 #include "controls/png_image_ctrl.h"
+#include "resources/dialog_templates.h"
 #include "tests/app/dialog_fixture.h"
 
 namespace {
@@ -60,6 +66,7 @@ private slots:
     void initTestCase() { StoreComPort(QString()); }
     void windowFitsTheScreenOrScrolls();
     void everyControlCanBeScrolledIntoView();
+    void tabGoesRoundTheTemplatesControlsInItsOrder();
     void artworkIsDrawnAtTheScreensScale();
     void windowIsAnOrdinaryApplicationWindow();
 };
@@ -112,6 +119,48 @@ void ScreenFitTest::everyControlCanBeScrolledIntoView()
                                 .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
                                 .arg(viewport.width()).arg(viewport.height())));
     }
+}
+
+// The window starts with the focus on the port box, and each Tab press moves
+// it to the next enabled control of the template's tab order that takes keys
+// (the pictures do not), all the way round and back to the port box.
+void ScreenFitTest::tabGoesRoundTheTemplatesControlsInItsOrder()
+{
+    constexpr int kPortBox = 1100;
+    DialogRun run;
+    Hvx5170UtilDlg& dlg = run.dlg();
+    QVERIFY(run.WaitForFlows());
+    dlg.activateWindow();   // no window manager gives it the focus
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+
+    const DialogTemplate& tpl = *FindDialogTemplate(kMainDialog);
+    std::map<const QWidget*, int> numberOf;
+    QList<int> round;
+    for (const int number : tpl.tabOrder) {
+        numberOf[dlg.Control(number)] = number;
+        const auto c = std::find_if(tpl.controls.begin(), tpl.controls.end(),
+                                    [number](const ControlTemplate& t) { return t.number == number && t.kind != ControlKind::Label; });
+        QVERIFY(c != tpl.controls.end());
+        if (c->kind != ControlKind::Picture && dlg.Control(number)->isEnabled())
+            round << number;
+    }
+    std::rotate(round.begin(), std::find(round.begin(), round.end(), kPortBox), round.end());
+    round << kPortBox;
+    // The control that has the focus (the port box's edit part is the box); 0 for none.
+    const auto focused = [&] {
+        for (const QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
+            if (const auto it = numberOf.find(w); it != numberOf.end())
+                return it->second;
+        }
+        return 0;
+    };
+
+    QList<int> visited{focused()};
+    while (visited.size() < round.size()) {
+        QTest::keyClick(dlg.windowHandle(), Qt::Key_Tab);
+        visited << focused();
+    }
+    QCOMPARE(visited, round);
 }
 
 void ScreenFitTest::artworkIsDrawnAtTheScreensScale()

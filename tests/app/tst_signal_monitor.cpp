@@ -17,6 +17,8 @@
 #include "app/signal_monitor_window.h"
 #include "app/signal_trend.h"
 #include "controls/c_button_st.h"
+#include "controls/qx_combo.h"
+#include "controls/qx_edit.h"
 #include "controls/level_bar.h"
 #include "controls/lock_lamp.h"
 #include "protocol/hvx_handler.h"
@@ -147,10 +149,14 @@ private slots:
     void followsTheSweptDish();
     void peaksResetToTheCurrentReading();
     void flowClicksDuringReadingsRunOnceAndApart();
+    void doubleClickDuringAReadingRunsTheFlowOnce_data();
+    void doubleClickDuringAReadingRunsTheFlowOnce();
     void restsWhileNobodyCanSeeIt_data();
     void restsWhileNobodyCanSeeIt();
     void failedReadingShowsItsCodeAndPollingGoesOn();
     void reopensThePortWhenTheLineComesBack();
+    void choosingThePortAgainReconnects();
+    void staleFiguresShowAsStaleAndNotesClearWithTheirCause();
     void toneSwitchSaysWhyWithoutASoundDevice();
 };
 
@@ -252,8 +258,8 @@ void SignalMonitorTest::followsTheSweptDish()
     QCOMPARE(window.CodeRateText(), QString::fromStdWString(last[SignalItem::CodeRate].text));
 
     // The trend: a point per reading with an SNR, a mark per reading without lock.
-    QVERIFY(window.Trend().SnrLine().count() > 0);
-    QCOMPARE(window.Trend().PowerLine().count(), m.readings.size());
+    QVERIFY(!window.Trend().SnrPoints().isEmpty());
+    QCOMPARE(window.Trend().PowerPoints().size(), m.readings.size());
     QCOMPARE(window.Trend().LockLossMarks().count(), unlocked);
     QVERIFY(window.RateText().endsWith(QStringLiteral("readings/s")));
 
@@ -347,6 +353,54 @@ void SignalMonitorTest::flowClicksDuringReadingsRunOnceAndApart()
     QVERIFY(monitorReadings >= kClicksDuringReadings);
 }
 
+void SignalMonitorTest::doubleClickDuringAReadingRunsTheFlowOnce_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("request");   // made once by the button's flow
+    QTest::newRow("Store in FLASH") << 1030 << QStringLiteral("0x02:04");
+    QTest::newRow("read statistics") << 1016 << QStringLiteral("0x92:0D");
+}
+
+// A double click that lands in a reading: the first click waits for the
+// reading's end, the second does nothing, nor does a third while the first
+// one's flow runs.
+void SignalMonitorTest::doubleClickDuringAReadingRunsTheFlowOnce()
+{
+    QFETCH(int, button);
+    QFETCH(QString, request);
+    // The module answers the power level late: every reading lasts over 200 ms.
+    MonitorRun m({QStringLiteral("--steady"), QStringLiteral("--fault"), QStringLiteral("delay@0x92:1=200")});
+    QVERIFY2(m.sim.IsRunning(), "hvx5170-sim did not start");
+    QVERIFY(m.Start());
+    Hvx5170UtilDlg& dlg = m.run->dlg();
+    YieldTap::Install();
+    bool doubleClicked = false;
+    bool clickedDuringTheFlow = false;
+    YieldTap::action = [&] {
+        if (!doubleClicked && dlg.IsMonitorReading()) {
+            doubleClicked = true;
+            QTest::mouseClick(dlg.Button(button), Qt::LeftButton);
+            QTest::mouseClick(dlg.Button(button), Qt::LeftButton);
+        } else if (doubleClicked && !clickedDuringTheFlow && dlg.IsBusy() && !dlg.IsMonitorReading()) {
+            clickedDuringTheFlow = true;
+            QTest::mouseClick(dlg.Button(button), Qt::LeftButton);
+        }
+    };
+    m.run->ClearTrace();
+    QVERIFY(m.run->WaitForFlows(1));
+    QVERIFY(clickedDuringTheFlow);
+    // A second run would start right after the next reading.
+    QVERIFY(m.WaitForReadings(2));
+    YieldTap::action = nullptr;
+
+    QList<LoggedRequest> requests;
+    QVERIFY(ReadLoggedRequests(m.log, requests));
+    const qsizetype made = std::count_if(requests.begin() + m.requestsBeforeMonitor, requests.end(),
+                                         [&](const LoggedRequest& r) { return r.setting == request; });
+    QCOMPARE(made, qsizetype(1));
+    QCOMPARE(m.run->errorBoxes, QStringList());
+}
+
 void SignalMonitorTest::restsWhileNobodyCanSeeIt_data()
 {
     QTest::addColumn<bool>("minimise");
@@ -396,26 +450,39 @@ void SignalMonitorTest::failedReadingShowsItsCodeAndPollingGoesOn()
     QVERIFY(m.Window().IsPolling());
 }
 
+// How many requests the main window's own start makes, to unplug the line a
+// little after it, in the middle of the monitor's readings.
+int StartRequests()
+{
+    MonitorRun probe({QStringLiteral("--steady")});
+    if (!probe.Start())
+        return -1;
+    return probe.requestsBeforeMonitor;
+}
+
+// The trace lines of the main window from the first that starts with `from`.
+QStringList TraceFrom(const QStringList& trace, const QString& from)
+{
+    const auto at = std::find_if(trace.begin(), trace.end(), [&](const QString& l) { return l.startsWith(from); });
+    return QStringList(at, trace.end());
+}
+
 void SignalMonitorTest::reopensThePortWhenTheLineComesBack()
 {
-    // How many requests the main window's own start makes, to unplug the
-    // line a little after it, in the middle of the monitor's readings.
-    int startRequests = 0;
-    {
-        MonitorRun probe({QStringLiteral("--steady")});
-        if (!probe.sim.IsRunning())
-            QSKIP("hvx5170-sim is not built");
-        QVERIFY(probe.Start());
-        startRequests = probe.requestsBeforeMonitor;
-    }
+    const int startRequests = StartRequests();
+    QVERIFY2(startRequests > 0, "hvx5170-sim did not start");
     MonitorRun m({QStringLiteral("--steady"), QStringLiteral("--reboot-ms"), QStringLiteral("300"),
                   QStringLiteral("--fault"), QStringLiteral("hangup@%1").arg(startRequests + 17)});
     QVERIFY(m.Start());
+    Hvx5170UtilDlg& dlg = m.run->dlg();
     QStringList notes;
+    QStringList mainWhileLost;    // the main window's status and mode as the monitor saw them
     m.Window().m_readingHook = [&](const SignalReading& reading) {
         m.readings << reading;
         if (notes.value(notes.size() - 1) != m.Window().NoteText())
             notes << m.Window().NoteText();
+        if (reading.result != HVX_OK && mainWhileLost.isEmpty())
+            mainWhileLost << m.run->FieldText(1001) << m.run->FieldText(1071);
     };
     QVERIFY(QTest::qWaitFor([&] { return notes.filter(QStringLiteral("line back")).size() == 1; }, 30000));
     const qsizetype back = m.readings.size();
@@ -423,16 +490,104 @@ void SignalMonitorTest::reopensThePortWhenTheLineComesBack()
     for (qsizetype i = back; i < m.readings.size(); ++i)
         QCOMPARE(m.readings[i].result, HVX_OK);
 
-    QCOMPARE(notes.filter(QStringLiteral("line lost")),
-             QStringList{QStringLiteral("line lost: waiting for %1 to come back").arg(m.link)});
+    const QString lost = QStringLiteral("line lost: waiting for %1 to come back").arg(m.link);
+    QCOMPARE(notes.filter(QStringLiteral("line lost")), QStringList{lost});
     QCOMPARE(notes.filter(QStringLiteral("line back")), QStringList{QStringLiteral("line back: %1 reopened").arg(m.link)});
     const auto first = [&](const QString& start) {
         return std::find_if(notes.begin(), notes.end(), [&](const QString& n) { return n.startsWith(start); });
     };
     QVERIFY(first(QStringLiteral("line lost")) < first(QStringLiteral("line back")));
-    // Reopened the port box's way: the main window says "OK" again.
-    QCOMPARE(m.run->StatusTexts().last(), QStringLiteral("OK"));
+
+    // The main window told the truth at once: the line gone, no mode.
+    QCOMPARE(mainWhileLost, (QStringList{lost, QString()}));
+    Q_UNUSED(dlg);
+    // While it waited it wrote the status once and stored nothing; back, it
+    // connected as choosing the port does and refreshed the panels.
+    const QStringList after = TraceFrom(m.run->Trace(), QStringLiteral("status: line lost"));
+    QCOMPARE(after.filter(QStringLiteral("status: line lost")).size(), 1);
+    QCOMPARE(after.filter(QStringLiteral("stored: ")), QStringList());
+    QCOMPARE(after.value(1), QStringLiteral("status: COM port opened successfully!"));
+    QVERIFY(after.contains(QStringLiteral("status: OK")));
+    QCOMPARE(m.run->FieldText(1071), QStringLiteral("Normal operation"));
     QCOMPARE(m.run->errorBoxes, QStringList());
+}
+
+// The line lost while the monitor looks, then the port chosen again in the
+// main window (Enter in the port box) before the monitor tries: it connects,
+// and the monitor reads again.
+void SignalMonitorTest::choosingThePortAgainReconnects()
+{
+    const int startRequests = StartRequests();
+    QVERIFY2(startRequests > 0, "hvx5170-sim did not start");
+    MonitorRun m({QStringLiteral("--steady"), QStringLiteral("--reboot-ms"), QStringLiteral("300"),
+                  QStringLiteral("--fault"), QStringLiteral("hangup@%1").arg(startRequests + 17)});
+    QVERIFY(m.Start());
+    Hvx5170UtilDlg& dlg = m.run->dlg();
+    QVERIFY(QTest::qWaitFor([&] { return m.Window().NoteText().startsWith(QStringLiteral("line lost")); }, 30000));
+    m.Window().close();   // the monitor makes no attempt of its own now
+    QVERIFY(!m.sim.NextPort().isEmpty());   // the adapter is back
+
+    m.run->ClearTrace();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.PortBox()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(dlg.PortBox()->lineEdit(), Qt::Key_Return);
+    QVERIFY(m.run->WaitForFlows());
+    QCOMPARE(m.run->StatusTexts().first(), QStringLiteral("COM port opened successfully!"));
+    QCOMPARE(m.run->StatusTexts().last(), QStringLiteral("OK"));
+
+    dlg.ShowSignalMonitor();
+    QVERIFY(m.WaitForReadings(2));
+    QCOMPARE(m.readings.last().result, HVX_OK);
+    QVERIFY(!m.Window().NoteText().startsWith(QStringLiteral("line lost")));
+    QCOMPARE(m.run->errorBoxes, QStringList());
+}
+
+// While no reading comes the figures are greyed, the rate says so and the
+// trend breaks; the note about the main window's port goes once a reading
+// succeeds again.
+void SignalMonitorTest::staleFiguresShowAsStaleAndNotesClearWithTheirCause()
+{
+    MonitorRun m({QStringLiteral("--steady")});
+    QVERIFY2(m.sim.IsRunning(), "hvx5170-sim did not start");
+    QVERIFY(m.Start());
+    SignalMonitorWindow& window = m.Window();
+    Hvx5170UtilDlg& dlg = m.run->dlg();
+    QVERIFY(m.WaitForReadings(3));
+    QVERIFY(!window.ShowsStale());
+    QVERIFY(window.RateText().endsWith(QStringLiteral("readings/s")));
+    QCOMPARE(window.Trend().Pieces(), 1);
+    const QString figure = window.FigureText(SignalItem::Snr);
+
+    // Another port chosen, which does not open: nothing to read.
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.PortBox()->setFocus(Qt::MouseFocusReason);
+    dlg.PortBox()->setEditText(QStringLiteral("/nonexistent/ttyZZ7"));
+    m.run->ClearTrace();
+    QTest::keyClick(dlg.PortBox()->lineEdit(), Qt::Key_Return);
+    QVERIFY(m.run->WaitForFlows());
+    QTRY_VERIFY(window.NoteText().startsWith(QStringLiteral("No module")));
+    QVERIFY(window.ShowsStale());
+    QCOMPARE(window.RateText(), QStringLiteral("no readings now"));
+    QCOMPARE(window.FigureText(SignalItem::Snr), figure);   // the last figure, greyed
+    QCOMPARE(window.Lamp().GetState(), LockLamp::State::Unknown);
+
+    // The module's port chosen again: readings, and the note gone.
+    dlg.PortBox()->setEditText(m.link);
+    m.run->ClearTrace();
+    QTest::keyClick(dlg.PortBox()->lineEdit(), Qt::Key_Return);
+    QVERIFY(m.run->WaitForFlows());
+    QCOMPARE(m.run->StatusTexts().last(), QStringLiteral("OK"));
+    QVERIFY(m.WaitForReadings(2));
+    QCOMPARE(m.readings.last().result, HVX_OK);
+    QCOMPARE(window.NoteText(), QString());
+    QVERIFY(!window.ShowsStale());
+    QVERIFY(window.RateText().endsWith(QStringLiteral("readings/s")));
+    QCOMPARE(window.Lamp().GetState(), m.readings.last().Locked() ? LockLamp::State::Locked : LockLamp::State::Unlocked);
+    // The trend does not join the readings before the gap to those after it.
+    QCOMPARE(window.Trend().Pieces(), 2);
+    QCOMPARE(window.Trend().SnrPoints().size(), m.readings.size());
 }
 
 void SignalMonitorTest::toneSwitchSaysWhyWithoutASoundDevice()
