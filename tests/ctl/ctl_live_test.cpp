@@ -246,7 +246,7 @@ TEST_P(HangUp, LineLostOnceThenBackAndReadingsGoOn) {
     }
     EXPECT_EQ(exitCode, 1) << "the reading cut by the hang-up failed";
     EXPECT_EQ(notes, "hvx5170ctl: line lost; opening " + sim.Link() +
-                         " again every 500 ms\nhvx5170ctl: line back\n");
+                         " again in 500 ms, then less often while it stays away\nhvx5170ctl: line back\n");
     if (!GetParam().live) {
         const bool csv = !GetParam().form.empty();
         const std::size_t header = csv ? 1 : 2;

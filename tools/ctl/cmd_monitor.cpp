@@ -164,8 +164,8 @@ int RunMonitor(Session& session, const Invocation& invocation) {
         if (reading.result != HVX_OK) {
             anyFailed = true;
             if (keeper.AfterReading(reading.result, now)) {
-                output.Note(ToUtf8(kLineLostText) + "; opening " + portText + " again every " +
-                            std::to_string(LineKeeper::kRetryMs) + " ms");
+                output.Note(ToUtf8(kLineLostText) + "; opening " + portText + " again in " +
+                            std::to_string(keeper.WaitMs()) + " ms, then less often while it stays away");
             } else {
                 output.Failure(reading.result);
             }

@@ -278,7 +278,8 @@ lets go of the port. --live needs a terminal: with a file or a pipe it
 refuses (exit status 2); use --csv.
 
 When the line hangs up (an adapter unplugged), every form says "line lost" on
-stderr once, opens the port again every 0.5 s, says "line back" and goes on
+stderr once, opens the port again after 0.5 s and then less and less often
+(up to 8 s apart) until the module answers, says "line back" and goes on
 reading; no reading is taken meanwhile. The exit status, with or without
 --count and after Ctrl-C, is 0 only when every reading succeeded, else 1.
 
