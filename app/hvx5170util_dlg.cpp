@@ -37,18 +37,19 @@
 #include "panels/panel_flows.h"
 #include "panels/signal_monitor.h"
 #include "panels/upgrade_panel.h"
+#include "resources/control_ids.h"
 #include "resources/dialog_templates.h"
 #include "serial/network_address.h"
 #include "serial/port_info.h"
 
 namespace {
 
-constexpr int kStatusField = 1001;
-constexpr int kRefreshButton = 1099;
+using control_id::kStatisticsGroup;
+using control_id::kStatusField;
+
 // A typed port name is opened once the typing has paused this long: opening
 // on every keystroke would talk to "ttyUSB1" on the way to "ttyUSB10".
 constexpr int kPortTypingPauseMs = 500;
-constexpr int kStatisticsGroup = 1050;
 const QKeySequence kSignalMonitorKey(Qt::CTRL | Qt::Key_M);
 
 QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
@@ -208,30 +209,26 @@ void Hvx5170UtilDlg::BindControls()
             ShowDistinctivePart();
     });
 
-    const std::array<std::pair<int, void (Hvx5170UtilDlg::*)()>, 20> handlers{{
-        {kRefreshButton, &Hvx5170UtilDlg::OnRefreshClicked},
-        {1007, &Hvx5170UtilDlg::OnReadDeviceProperties},
-        {1038, &Hvx5170UtilDlg::OnWriteI2cAddress},
-        {1076, &Hvx5170UtilDlg::OnReadConfiguration},
-        {1074, &Hvx5170UtilDlg::OnWriteVolatileSettings},
-        {1030, &Hvx5170UtilDlg::OnStoreInFlash},
-        {1008, &Hvx5170UtilDlg::OnReadReceiverSettings},
-        {1014, &Hvx5170UtilDlg::OnWriteTunerMode},
-        {1047, &Hvx5170UtilDlg::OnWriteIsi},
-        {1021, &Hvx5170UtilDlg::OnWriteFrequency},
-        {1023, &Hvx5170UtilDlg::OnWriteSymbolRate},
-        {1025, &Hvx5170UtilDlg::OnWriteTunerBandwidth},
-        {1036, &Hvx5170UtilDlg::OnWriteLnbEnable},
-        {1044, &Hvx5170UtilDlg::OnWriteLnbVoltage},
-        {1042, &Hvx5170UtilDlg::OnWriteLnbTone},
-        {1009, &Hvx5170UtilDlg::OnReadReceiverStatus},
-        {1016, &Hvx5170UtilDlg::OnReadStatistics},
-        {1017, &Hvx5170UtilDlg::OnReadSatelliteInfo},
-        {1032, &Hvx5170UtilDlg::OnSelectFirmware},
-        {1097, &Hvx5170UtilDlg::OnUpgradeFirmware},
+    using namespace control_id;
+    const std::array<std::pair<int, void (Hvx5170UtilDlg::*)()>, 10> handlers{{
+        {kPortRefreshButton, &Hvx5170UtilDlg::OnRefreshClicked},
+        {kDeviceReadButton, &Hvx5170UtilDlg::OnReadDeviceProperties},
+        {kConfigReadButton, &Hvx5170UtilDlg::OnReadConfiguration},
+        {kStoreInFlashButton, &Hvx5170UtilDlg::OnStoreInFlash},
+        {kSettingsReadButton, &Hvx5170UtilDlg::OnReadReceiverSettings},
+        {kStatusReadButton, &Hvx5170UtilDlg::OnReadReceiverStatus},
+        {kStatisticsReadButton, &Hvx5170UtilDlg::OnReadStatistics},
+        {kSatelliteReadButton, &Hvx5170UtilDlg::OnReadSatelliteInfo},
+        {kSelectFirmwareButton, &Hvx5170UtilDlg::OnSelectFirmware},
+        {kUpgradeButton, &Hvx5170UtilDlg::OnUpgradeFirmware},
     }};
     for (const auto& [number, handler] : handlers)
         connect(m_buttons.at(number), &QAbstractButton::clicked, this, handler);
+    // Each write button writes its field and reads it back through the one write flow.
+    for (const int button : {kI2cAddressWrite, kVolatileSettingsWrite, kTunerModeWrite, kInputStreamWrite,
+                             kFrequencyWrite, kSymbolRateWrite, kTunerBandwidthWrite, kLnbEnableWrite,
+                             kLnbVoltageWrite, kLnbToneWrite})
+        connect(m_buttons.at(button), &QAbstractButton::clicked, this, [this, button] { RunWriteButtonFlow(button); });
 }
 
 // --- Bound controls --------------------------------------------------------
@@ -518,16 +515,6 @@ void Hvx5170UtilDlg::RunWriteButtonFlow(int button)
     RunExclusive([this, button] { RunWriteButton(m_app, *this, button); });
 }
 
-void Hvx5170UtilDlg::OnWriteI2cAddress() { RunWriteButtonFlow(1038); }
-void Hvx5170UtilDlg::OnWriteVolatileSettings() { RunWriteButtonFlow(1074); }
-void Hvx5170UtilDlg::OnWriteTunerMode() { RunWriteButtonFlow(1014); }
-void Hvx5170UtilDlg::OnWriteIsi() { RunWriteButtonFlow(1047); }
-void Hvx5170UtilDlg::OnWriteFrequency() { RunWriteButtonFlow(1021); }
-void Hvx5170UtilDlg::OnWriteSymbolRate() { RunWriteButtonFlow(1023); }
-void Hvx5170UtilDlg::OnWriteTunerBandwidth() { RunWriteButtonFlow(1025); }
-void Hvx5170UtilDlg::OnWriteLnbEnable() { RunWriteButtonFlow(1036); }
-void Hvx5170UtilDlg::OnWriteLnbVoltage() { RunWriteButtonFlow(1044); }
-void Hvx5170UtilDlg::OnWriteLnbTone() { RunWriteButtonFlow(1042); }
 
 void Hvx5170UtilDlg::OnStoreInFlash()
 {

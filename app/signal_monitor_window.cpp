@@ -8,14 +8,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/alignment_tone.h"
 #include "app/hvx5170util_app.h"
 #include "app/signal_trend.h"
+#include "app/window_placement.h"
 #include "panels/panel_flows.h"
 #include "controls/level_bar.h"
 #include "controls/lock_lamp.h"
+#include "resources/profile_key.h"
 
 namespace {
 
@@ -56,7 +62,10 @@ SignalMonitorWindow::SignalMonitorWindow(FlowGate& gate, Hvx5170UtilApp& app, Po
     SetReadingsPerSecond(kDefaultReadingsPerSecond);
 }
 
-SignalMonitorWindow::~SignalMonitorWindow() = default;
+SignalMonitorWindow::~SignalMonitorWindow()
+{
+    RememberPlace();
+}
 
 void SignalMonitorWindow::BuildLayout()
 {
@@ -85,13 +94,59 @@ void SignalMonitorWindow::BuildLayout()
     connect(m_window, &QComboBox::currentIndexChanged, this,
             [this] { m_trend->SetWindowMinutes(m_window->currentData().toInt()); });
 
-    auto* layout = new QVBoxLayout(this);
+    m_contents = new QWidget(this);
+    auto* layout = new QVBoxLayout(m_contents);
     layout->addLayout(top);
     layout->addWidget(BuildFigures());
     layout->addLayout(trendBar);
     layout->addWidget(m_trend, 1);
     layout->addWidget(BuildFooter());
-    resize(640, 720);
+    // On a screen too small for all of it (a laptop at 200 %), it scrolls.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_contents);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+}
+
+namespace {
+
+QSettings Profile()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kProfileOrganisation),
+                     QString::fromLatin1(kProfileApplication));
+}
+
+}  // namespace
+
+void SignalMonitorWindow::Place()
+{
+    m_placed = true;
+    if (restoreGeometry(Profile().value(QLatin1String(kGeometryKey)).toByteArray()))
+        return;
+    QWidget* main = parentWidget();
+    const QScreen* display = main != nullptr ? main->screen() : screen();
+    if (display == nullptr) {
+        resize(640, 720);
+        return;
+    }
+    // The frame the window manager adds: known once shown, else a title bar's worth.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QSize decoration(8, titleBar + 8);
+    const QRect mainFrame = main != nullptr ? main->frameGeometry() : QRect();
+    const QRect frame = PlaceBeside(display->availableGeometry(), mainFrame, QSize(640, 720) + decoration,
+                                    m_contents->minimumSizeHint() + decoration);
+    move(frame.topLeft());
+    resize(frame.size() - decoration);
+}
+
+// Kept when the window closes, or goes with the main window.
+void SignalMonitorWindow::RememberPlace()
+{
+    if (m_placed)
+        Profile().setValue(QLatin1String(kGeometryKey), saveGeometry());
 }
 
 QWidget* SignalMonitorWindow::BuildFigures()
@@ -180,12 +235,15 @@ void SignalMonitorWindow::ResetPeaks()
 
 void SignalMonitorWindow::showEvent(QShowEvent* event)
 {
+    if (!m_placed)
+        Place();
     QWidget::showEvent(event);
     UpdatePolling();
 }
 
 void SignalMonitorWindow::hideEvent(QHideEvent* event)
 {
+    RememberPlace();
     QWidget::hideEvent(event);
     UpdatePolling();
 }

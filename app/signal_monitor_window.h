@@ -37,6 +37,8 @@ public:
                                                        SignalItem::Mer, SignalItem::LinkMargin};
     static constexpr std::array<int, 4> kReadingsPerSecond{1, 2, 4, 10};
     static constexpr int kDefaultReadingsPerSecond = 4;
+    // Its size and place in the profile, as QWidget::saveGeometry() gives them.
+    static constexpr const char* kGeometryKey = "SignalMonitor/Geometry";
 
     // What the window tells the main window, which owns the port.
     struct PortOwner {
@@ -64,6 +66,8 @@ public:
     QString NoteText() const;
     QString RateText() const;
     const SignalTrend& Trend() const { return *m_trend; }
+    // Everything the window shows, inside its scroll area.
+    const QWidget& Contents() const { return *m_contents; }
     const QCheckBox& ToneSwitch() const { return *m_toneSwitch; }
     QString ToneReason() const;
     // The figures, rate and lamp are those of a reading that is not the
@@ -76,10 +80,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+
     void changeEvent(QEvent* event) override;
 
 private:
     void BuildLayout();
+    // The first time it opens: where it was last, or beside the main window.
+    void Place();
+    void RememberPlace();
     QWidget* BuildFigures();
     QWidget* BuildFooter();
     void UpdatePolling();
@@ -108,8 +116,10 @@ private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     std::optional<std::uint64_t> m_lastReadingMs;
     bool m_stale = false;
+    bool m_placed = false;
     Note m_noteCause = Note::None;
 
+    QWidget* m_contents = nullptr;
     LockLamp* m_lamp = nullptr;
     std::array<QLabel*, kFigures.size()> m_values{};
     std::array<LevelBar*, kFigures.size()> m_bars{};

@@ -8,7 +8,7 @@ namespace {
 // The module answers on the line: its type can be read.
 bool ModuleAnswers() {
     std::uint32_t type = 0;
-    return HvxGetSetting(0x01, 5, &type) == HVX_OK;
+    return HvxReadModuleType(&type) == HVX_OK;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -21,7 +22,10 @@
 #include "controls/c_button_st.h"
 #include "controls/field_colours.h"
 #include "controls/png_image_ctrl.h"
+#include "app/signal_monitor_window.h"
+#include "app/window_placement.h"
 #include "resources/dialog_templates.h"
+#include "resources/profile_key.h"
 #include "tests/app/dialog_fixture.h"
 
 namespace {
@@ -67,6 +71,9 @@ private slots:
     void windowFitsTheScreenOrScrolls();
     void everyControlCanBeScrolledIntoView();
     void tabGoesRoundTheTemplatesControlsInItsOrder();
+    void placeBesideStaysOnTheScreen_data();
+    void placeBesideStaysOnTheScreen();
+    void signalMonitorOpensOnTheScreenAndWhereItWasLeft();
     void artworkIsDrawnAtTheScreensScale();
     void windowIsAnOrdinaryApplicationWindow();
 };
@@ -161,6 +168,72 @@ void ScreenFitTest::tabGoesRoundTheTemplatesControlsInItsOrder()
         visited << focused();
     }
     QCOMPARE(visited, round);
+}
+
+void ScreenFitTest::placeBesideStaysOnTheScreen_data()
+{
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QRect>("placed");
+    // A 1280x768 area under a top panel of 32 pixels.
+    QTest::newRow("room on the right") << QRect(0, 40, 600, 500) << QSize(640, 720) << QRect(600, 40, 640, 720);
+    QTest::newRow("narrowed beside") << QRect(0, 40, 800, 500) << QSize(640, 720) << QRect(800, 40, 480, 720);
+    QTest::newRow("room on the left only") << QRect(700, 40, 580, 500) << QSize(640, 720) << QRect(60, 40, 640, 720);
+    QTest::newRow("too little room: over the right side")
+        << QRect(100, 60, 1060, 700) << QSize(640, 720) << QRect(640, 60, 640, 720);
+    QTest::newRow("too tall: as tall as the area") << QRect(0, 32, 600, 500) << QSize(640, 900)
+                                                   << QRect(600, 32, 640, 768);
+    QTest::newRow("main window low: moved up") << QRect(0, 400, 600, 300) << QSize(640, 720) << QRect(600, 80, 640, 720);
+}
+
+// The frame rectangle a companion window gets on a 1280x800 screen with a
+// panel of 32 pixels at the top, for a window that needs 400x500.
+void ScreenFitTest::placeBesideStaysOnTheScreen()
+{
+    QFETCH(QRect, main);
+    QFETCH(QSize, wanted);
+    QFETCH(QRect, placed);
+    const QRect available(0, 32, 1280, 768);
+    const QRect got = PlaceBeside(available, main, wanted, QSize(400, 500));
+    QCOMPARE(got, placed);
+    QVERIFY(available.contains(got));
+}
+
+// The monitor opens inside the available area, beside the main window when
+// it can; moved and resized by the user, it opens there next time.
+void ScreenFitTest::signalMonitorOpensOnTheScreenAndWhereItWasLeft()
+{
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kProfileOrganisation),
+              QString::fromLatin1(kProfileApplication))
+        .remove(QLatin1String(SignalMonitorWindow::kGeometryKey));
+    QRect left;
+    {
+        DialogRun run;
+        Hvx5170UtilDlg& dlg = run.dlg();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.ShowSignalMonitor();
+        SignalMonitorWindow* window = dlg.SignalMonitor();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect available = dlg.screen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                           .arg(frame.width()).arg(frame.height())));
+        const QRect main = dlg.frameGeometry();
+        const int room = std::max(available.right() - main.right(), main.left() - available.left());
+        if (room >= window->Contents().minimumSizeHint().width())
+            QVERIFY(!frame.intersects(main));
+
+        // (Below the title bar Qt keeps room for when it restores a place.)
+        left = QRect(available.topLeft() + QPoint(20, 40), QSize(300, 200));
+        window->setGeometry(left);
+        QTRY_COMPARE(window->geometry(), left);
+        window->close();
+    }
+    DialogRun run;
+    QVERIFY(QTest::qWaitForWindowExposed(&run.dlg()));
+    run.dlg().ShowSignalMonitor();
+    QVERIFY(QTest::qWaitForWindowExposed(run.dlg().SignalMonitor()));
+    QCOMPARE(run.dlg().SignalMonitor()->geometry(), left);
 }
 
 void ScreenFitTest::artworkIsDrawnAtTheScreensScale()

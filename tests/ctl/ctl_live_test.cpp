@@ -258,7 +258,8 @@ TEST_P(HangUp, LineLostOnceThenBackAndReadingsGoOn) {
             EXPECT_TRUE(csv ? !Split(out[i], ',')[4].empty() : Contains(out[i], "-35.2")) << out[i];
         }
     }
-    EXPECT_EQ(sim.Requests().size(), 14u + 2u * 11u) << "no request while the line was gone";
+    // Once back, one read of the module type before the readings go on.
+    EXPECT_EQ(sim.Requests().size(), 14u + 1u + 2u * 11u) << "no request while the line was gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(
