@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/false_warnings.h"
 #include "tools/ctl/ctl_table.h"
 
 namespace {
@@ -26,6 +27,8 @@ std::string Escape(std::string_view text) {
     }
     return out;
 }
+
+HVX_FALSE_RESTRICT_BEGIN   // literals prepended to temporaries: see protocol/false_warnings.h
 
 // Placeholders in capitals ("CAT", "PANEL...") underlined, the rest as is.
 std::string Synopsis(std::string_view text) {
@@ -46,6 +49,8 @@ std::string Synopsis(std::string_view text) {
     return out;
 }
 
+HVX_FALSE_WARNING_END
+
 std::vector<std::string_view> Lines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -60,6 +65,8 @@ std::size_t Indent(std::string_view line) {
     const std::size_t first = line.find_first_not_of(' ');
     return first == std::string_view::npos ? line.size() : first;
 }
+
+HVX_FALSE_RESTRICT_BEGIN   // literals prepended to temporaries: see protocol/false_warnings.h
 
 // The help texts are plain text laid out for a terminal: paragraphs, lines
 // indented by two or more for examples (kept as they are), and "TERM  text"
@@ -122,6 +129,8 @@ std::string Paragraphs(std::string_view text) {
     return out;
 }
 
+HVX_FALSE_WARNING_END
+
 // "*-p*, *--port* _PORT_"
 std::string OptionTerm(const OptionSpec& option) {
     std::string term;
@@ -140,6 +149,8 @@ std::string Sentence(std::string_view text) {
     return out;
 }
 
+HVX_FALSE_RESTRICT_BEGIN   // literals prepended to temporaries: see protocol/false_warnings.h
+
 std::string CommandLine(const CommandSpec& command) {
     std::string line = "*" + Str(Program().name) + "* [_OPTION_...] *" + Escape(command.name) + "*";
     if (!command.synopsis.empty()) line += " " + Synopsis(command.synopsis);
@@ -152,6 +163,8 @@ std::string CommandLine(const CommandSpec& command) {
     }
     return line;
 }
+
+HVX_FALSE_WARNING_END
 
 std::string ManPage(std::string_view version) {
     const ProgramWords& program = Program();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "protocol/false_warnings.h"
 #include "serial/line_io.h"
 
 namespace {
@@ -77,7 +78,9 @@ std::string Shown(const Setting& setting, const std::vector<std::uint8_t>& answe
         return std::to_string(FromBigEndian(answer));
     }
     std::string text;
+    HVX_FALSE_RESTRICT_BEGIN   // a literal prepended to a temporary: see protocol/false_warnings.h
     for (const std::uint8_t b : answer) text += (text.empty() ? "" : " ") + std::to_string(b);
+    HVX_FALSE_WARNING_END
     return text.empty() ? "nothing" : text;
 }
 
@@ -171,7 +174,9 @@ bool NetworkLine::Negotiate(SteadyTime deadline, int* error, std::string* reason
         if (m_comPortAgreed && !settingsSent) {
             for (const Setting& setting : settings) {
                 std::vector<std::uint8_t> payload{setting.command};
+                HVX_FALSE_VECTOR_INSERT_BEGIN   // a vector's insert: see protocol/false_warnings.h
                 payload.insert(payload.end(), setting.value.begin(), setting.value.end());
+                HVX_FALSE_WARNING_END
                 const auto sub = t::SubNegotiation(t::kComPort, payload);
                 out.insert(out.end(), sub.begin(), sub.end());
             }

@@ -1,5 +1,6 @@
 #include "tools/ctl/ctl_help.h"
 
+#include "protocol/false_warnings.h"
 #include "tools/ctl/ctl_table.h"
 
 namespace {
@@ -8,6 +9,9 @@ constexpr std::size_t kDescriptionColumn = 29;
 constexpr std::size_t kLineWidth = 79;
 
 std::string Str(std::string_view text) { return std::string(text); }
+
+// The texts below prepend literals to temporaries: see false_warnings.h.
+HVX_FALSE_RESTRICT_BEGIN
 
 // "-p, --port PORT" / "    --csv"
 std::string OptionTerm(const OptionSpec& option) {
@@ -35,6 +39,8 @@ std::string CommandLineOf(const CommandSpec& command) {
     }
     return line;
 }
+
+HVX_FALSE_WARNING_END
 
 // A term and its text in two columns; the text wraps at word boundaries and
 // starts on a line of its own when the term is too wide.
@@ -69,6 +75,8 @@ std::string TwoColumns(const std::string& term, std::string_view text) {
     return out + "\n";
 }
 
+HVX_FALSE_RESTRICT_BEGIN   // OptionTerm inlined here: see false_warnings.h
+
 std::string OptionLines(const std::vector<OptionSpec>& options) {
     std::string out;
     for (const OptionSpec& option : options) {
@@ -77,7 +85,11 @@ std::string OptionLines(const std::vector<OptionSpec>& options) {
     return out;
 }
 
+HVX_FALSE_WARNING_END
+
 }  // namespace
+
+HVX_FALSE_RESTRICT_BEGIN   // literals prepended to temporaries: see false_warnings.h
 
 std::string GeneralHelp() {
     const ProgramWords& p = Program();
@@ -96,6 +108,8 @@ std::string GeneralHelp() {
     out += Str(p.examples);
     return out;
 }
+
+HVX_FALSE_WARNING_END
 
 std::string CommandHelp(std::string_view name) {
     const CommandSpec* command = FindCommand(name);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "protocol/false_warnings.h"
 #include "tools/ctl/ctl_args.h"
 
 namespace {
@@ -42,11 +43,14 @@ std::string TenthsText(std::int32_t value, std::uint32_t factor) {
     }
     const std::int64_t power = PowerOfTen(*decimals);
     const std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
+    // Literals prepended to temporaries: see false_warnings.h.
+    HVX_FALSE_RESTRICT_BEGIN
     std::string text = (value < 0 ? "-" : "") + std::to_string(magnitude / power);
     if (*decimals > 0) {
         std::string fraction = std::to_string(magnitude % power);
         text += "." + std::string(*decimals - fraction.size(), '0') + fraction;
     }
+    HVX_FALSE_WARNING_END
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "protocol/false_warnings.h"
 #include "tools/ctl/ctl_text.h"
 
 namespace {
@@ -131,7 +132,10 @@ std::string TextLine(const std::string& time, const SignalReading& reading) {
                                    kTimeAndLockWidth);
     std::string modulation;
     for (SignalItem item : {SignalItem::Modulation, SignalItem::CodeRate}) {
+        // A literal prepended to a temporary: see false_warnings.h.
+        HVX_FALSE_RESTRICT_BEGIN
         if (reading[item].read) modulation += (modulation.empty() ? "" : " ") + ToUtf8(reading[item].text);
+        HVX_FALSE_WARNING_END
     }
     line += LeftAligned(modulation, kModulationWidth);
     for (const FigureColumn& column : kFigureColumns) line += Figure(reading[column.item], column);
