@@ -397,6 +397,7 @@ void Hvx5170UtilDlg::OnStartupTimer()
         m_portBox->setEditText(stored);
     else if (!m_app.m_portNames.empty())
         m_portBox->setEditText(ToQString(m_app.m_portNames.front()));
+    ShowDistinctivePart();
 
     // The tick may arrive while another handler lets events run: the
     // connection check then runs under that handler's flag.
@@ -484,8 +485,10 @@ void Hvx5170UtilDlg::OnPortSelChange(int index)
     m_portTyped = false;
     m_portTypingTimer.stop();
     RunExclusive([this, index] {
-        if (index >= 0)
+        if (index >= 0) {
             m_portBox->setEditText(m_portBox->itemText(index));
+            ShowDistinctivePart();
+        }
         OpenSelectedPort(false);
     });
 }

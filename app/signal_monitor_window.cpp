@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "app/alignment_tone.h"
@@ -132,14 +131,17 @@ void SignalMonitorWindow::Place()
         resize(640, 720);
         return;
     }
-    // The frame the window manager adds: known once shown, else a title bar's worth.
-    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    const QSize decoration(8, titleBar + 8);
+    // The window manager frames it as it framed the main window (a window
+    // not yet shown knows nothing of its frame). The client rectangle is set:
+    // the frame goes around it.
     const QRect mainFrame = main != nullptr ? main->frameGeometry() : QRect();
-    const QRect frame = PlaceBeside(display->availableGeometry(), mainFrame, QSize(640, 720) + decoration,
-                                    m_contents->minimumSizeHint() + decoration);
-    move(frame.topLeft());
-    resize(frame.size() - decoration);
+    const QRect mainClient = main != nullptr ? main->geometry() : QRect();
+    const QMargins decoration(mainClient.left() - mainFrame.left(), mainClient.top() - mainFrame.top(),
+                              mainFrame.right() - mainClient.right(), mainFrame.bottom() - mainClient.bottom());
+    const QSize extra(decoration.left() + decoration.right(), decoration.top() + decoration.bottom());
+    const QRect frame = PlaceBeside(display->availableGeometry(), mainFrame, QSize(640, 720) + extra,
+                                    m_contents->minimumSizeHint() + extra);
+    setGeometry(frame.marginsRemoved(decoration));
 }
 
 // Kept when the window closes, or goes with the main window.
