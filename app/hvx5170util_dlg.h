@@ -83,7 +83,6 @@ public:
     bool IsScrolling() const;
     QScrollArea* ScrollArea() const { return m_scrollArea; }
     QWidget* Page() const { return m_page; }
-    QTimer& StartupTimer() { return m_startupTimer; }
     // Runs while a typed device name waits for the typing to pause.
     QTimer& PortTypingTimer() { return m_portTypingTimer; }
 
