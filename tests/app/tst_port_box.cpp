@@ -41,6 +41,23 @@ bool NothingAsked(const QString& log)
     return !file.exists() || (file.open(QIODevice::ReadOnly) && !file.readAll().contains('>'));
 }
 
+// The main window active, its start over, the port box emptied and holding
+// the focus, ready for typing.
+QxCombo* EmptyPortBoxWithTheFocus(DialogRun& run)
+{
+    Hvx5170UtilDlg& dlg = run.dlg();
+    if (!run.WaitForFlows())
+        return nullptr;
+    dlg.activateWindow();   // no window manager gives it the focus
+    if (!QTest::qWaitForWindowActive(&dlg))
+        return nullptr;
+    QxCombo* box = dlg.PortBox();
+    box->setFocus(Qt::MouseFocusReason);
+    box->setEditText(QString());
+    run.ClearTrace();
+    return box;
+}
+
 enum class TypingEnd { Enter, FocusLeaves };
 
 void EndTyping(QxCombo* box, TypingEnd end)
@@ -81,14 +98,8 @@ void PortBoxTest::listOpenedOverAHalfTypedNameOpensOnlyTheChoice()
     DialogRun run;
     run.app().m_sysfsRoot = system.Sysfs();
     run.app().m_serialByIdDir = system.ByIdDir();
-    Hvx5170UtilDlg& dlg = run.dlg();
-    QVERIFY(run.WaitForFlows());
-    dlg.activateWindow();   // no window manager gives it the focus
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QxCombo* box = dlg.PortBox();
-    box->setFocus(Qt::MouseFocusReason);
-    box->setEditText(QString());
-    run.ClearTrace();
+    QxCombo* box = EmptyPortBoxWithTheFocus(run);
+    QVERIFY(box != nullptr);
 
     QTest::keyClicks(box->lineEdit(), halfTyped);
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
@@ -128,13 +139,8 @@ void PortBoxTest::typedNetworkAddressWaitsForEnterOrLeaving()
     Ser2netProgram server(dir.path().toStdString(), sim.Port().toStdString());
     DialogRun run;
     Hvx5170UtilDlg& dlg = run.dlg();
-    QVERIFY(run.WaitForFlows());
-    dlg.activateWindow();   // no window manager gives it the focus
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QxCombo* box = dlg.PortBox();
-    box->setFocus(Qt::MouseFocusReason);
-    box->setEditText(QString());
-    run.ClearTrace();
+    QxCombo* box = EmptyPortBoxWithTheFocus(run);
+    QVERIFY(box != nullptr);
 
     const QString url = QString::fromStdWString(server.RawUrl());
     QTest::keyClicks(box->lineEdit(), url.chopped(1));
@@ -168,13 +174,8 @@ void PortBoxTest::malformedNetworkAddressIsRefusedAndNeverStored()
     QVERIFY(!ParseNetworkAddress(name.toStdWString(), &reason));
     DialogRun run;
     Hvx5170UtilDlg& dlg = run.dlg();
-    QVERIFY(run.WaitForFlows());
-    dlg.activateWindow();   // no window manager gives it the focus
-    QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QxCombo* box = dlg.PortBox();
-    box->setFocus(Qt::MouseFocusReason);
-    box->setEditText(QString());
-    run.ClearTrace();
+    QxCombo* box = EmptyPortBoxWithTheFocus(run);
+    QVERIFY(box != nullptr);
 
     QTest::keyClicks(box->lineEdit(), name);
     QVERIFY(PauseLongerThanTheBoxWaits(dlg));

@@ -450,14 +450,17 @@ void SignalMonitorTest::failedReadingShowsItsCodeAndPollingGoesOn()
     QVERIFY(m.Window().IsPolling());
 }
 
-// How many requests the main window's own start makes, to unplug the line a
-// little after it, in the middle of the monitor's readings.
-int StartRequests()
+// The simulator's arguments for a line that hangs up a little after the main
+// window's own start, in the middle of the monitor's readings, and is back
+// 300 ms later; empty when the simulator does not start.
+QStringList HangingUpDuringTheReadings()
 {
+    // How many requests the main window's start makes.
     MonitorRun probe({QStringLiteral("--steady")});
     if (!probe.Start())
-        return -1;
-    return probe.requestsBeforeMonitor;
+        return {};
+    return {QStringLiteral("--steady"), QStringLiteral("--reboot-ms"), QStringLiteral("300"), QStringLiteral("--fault"),
+            QStringLiteral("hangup@%1").arg(probe.requestsBeforeMonitor + 17)};
 }
 
 // The trace lines of the main window from the first that starts with `from`.
@@ -469,10 +472,9 @@ QStringList TraceFrom(const QStringList& trace, const QString& from)
 
 void SignalMonitorTest::reopensThePortWhenTheLineComesBack()
 {
-    const int startRequests = StartRequests();
-    QVERIFY2(startRequests > 0, "hvx5170-sim did not start");
-    MonitorRun m({QStringLiteral("--steady"), QStringLiteral("--reboot-ms"), QStringLiteral("300"),
-                  QStringLiteral("--fault"), QStringLiteral("hangup@%1").arg(startRequests + 17)});
+    const QStringList hangingUp = HangingUpDuringTheReadings();
+    QVERIFY2(!hangingUp.isEmpty(), "hvx5170-sim did not start");
+    MonitorRun m(hangingUp);
     QVERIFY(m.Start());
     Hvx5170UtilDlg& dlg = m.run->dlg();
     QStringList notes;
@@ -517,10 +519,9 @@ void SignalMonitorTest::reopensThePortWhenTheLineComesBack()
 // and the monitor reads again.
 void SignalMonitorTest::choosingThePortAgainReconnects()
 {
-    const int startRequests = StartRequests();
-    QVERIFY2(startRequests > 0, "hvx5170-sim did not start");
-    MonitorRun m({QStringLiteral("--steady"), QStringLiteral("--reboot-ms"), QStringLiteral("300"),
-                  QStringLiteral("--fault"), QStringLiteral("hangup@%1").arg(startRequests + 17)});
+    const QStringList hangingUp = HangingUpDuringTheReadings();
+    QVERIFY2(!hangingUp.isEmpty(), "hvx5170-sim did not start");
+    MonitorRun m(hangingUp);
     QVERIFY(m.Start());
     Hvx5170UtilDlg& dlg = m.run->dlg();
     QVERIFY(QTest::qWaitFor([&] { return m.Window().NoteText().startsWith(QStringLiteral("line lost")); }, 30000));
