@@ -26,6 +26,7 @@ TEST_F(CtlTest, ThePortCanBeNamedAnywhereAndInEveryForm) {
         {"short option", {"-p", link, "get", "1", "5"}, {}},
         {"joined with equals", {"--port=" + link, "get", "1", "5"}, {}},
         {"short option joined", {"-p" + link, "get", "1", "5"}, {}},
+        {"after another short option", {"-qp", link, "get", "1", "5"}, {}},
         {"after the operands", {"get", "1", "5", "--port", link}, {}},
         {"between the operands", {"get", "1", "-p", link, "5"}, {}},
         {"from HVX5170_PORT", {"get", "1", "5"}, {{"HVX5170_PORT", link}}},
@@ -121,6 +122,13 @@ TEST_F(CtlTest, OptionsTheParserRefuses) {
         {"option without its value", {"monitor", "--count"}, "--count", "hvx5170ctl --help"},
         {"empty port", {"--port=", "get", "1", "5"}, "--port needs a port name", "hvx5170ctl --help"},
         {"value given to a flag", {"monitor", "--csv=yes"}, "csv", "hvx5170ctl --help"},
+        // The bytes reach the check unchanged; the strict decoder refuses them.
+        {"port name not UTF-8", {"--port", "/dev/\xff", "get", "1", "5"}, "not valid UTF-8",
+         "hvx5170ctl --help"},
+        {"port name with an overlong slash", {"-p", "/dev/\xc0\xaftty", "get", "1", "5"},
+         "not valid UTF-8", "hvx5170ctl --help"},
+        {"port name with a surrogate", {"-p", "/dev/\xed\xa0\x80", "get", "1", "5"},
+         "not valid UTF-8", "hvx5170ctl --help"},
     };
     for (const Case& c : cases) {
         const ProcessResult r = CtlWithoutPort(c.args);
