@@ -1,14 +1,14 @@
-// The engine's module-level state: one request record, one frame buffer, one
-// transport registration.
+// The engine's state: one request record, one frame buffer, one transport
+// registration, each per thread (one thread talks to one module).
 #include "protocol/hvx_handler.h"
 
 namespace {
-HvxTransport registeredTransport;
-bool lineAnsweredRead = false;
+thread_local HvxTransport registeredTransport;
+thread_local bool lineAnsweredRead = false;
 }  // namespace
 
-HvxRequestRecord HvxRequest{};
-std::uint8_t HvxFrameBuffer[kHvxFrameBufferSize]{};
+thread_local HvxRequestRecord HvxRequest{};
+thread_local std::uint8_t HvxFrameBuffer[kHvxFrameBufferSize]{};
 
 void HvxRegisterTransport(const HvxTransport& transport)
 {

@@ -141,8 +141,10 @@ struct HvxRequestRecord {
     std::uint8_t* replyData;
 };
 
-extern HvxRequestRecord HvxRequest;
-extern std::uint8_t HvxFrameBuffer[kHvxFrameBufferSize];
+// Each thread has its own record and buffer, as it has its own transport
+// registration: a program may talk to several modules at once, one thread each.
+extern thread_local HvxRequestRecord HvxRequest;
+extern thread_local std::uint8_t HvxFrameBuffer[kHvxFrameBufferSize];
 
 // Two's complement of the byte sum modulo 256.
 std::uint8_t HvxChecksum(const std::uint8_t* bytes, std::size_t length);

@@ -9,11 +9,12 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-// Static so the record never points at a finished call's stack.
-std::uint8_t blockBuffer[kHvxMaxBlockLength + 1];
-std::uint8_t blockReplyScratch[kHvxMaxBlockLength / 2];
-std::int32_t writeValue;
-std::uint32_t writeReplyScratch;
+// Static so the record never points at a finished call's stack; per thread
+// like the record.
+thread_local std::uint8_t blockBuffer[kHvxMaxBlockLength + 1];
+thread_local std::uint8_t blockReplyScratch[kHvxMaxBlockLength / 2];
+thread_local std::int32_t writeValue;
+thread_local std::uint32_t writeReplyScratch;
 
 void ClearReplyHalf(HvxRequestRecord& request)
 {

@@ -214,7 +214,7 @@ HvxResult HvxTransact(std::uint32_t noReply)
     const std::size_t sent = BuildRequestFrame(request, indexed);
     // The reply overwrites the request in the frame buffer: keep what an echo
     // would look like (only a request as long as its reply can pass for one).
-    static std::array<std::uint8_t, kHvxFrameBufferSize> echo;
+    thread_local std::array<std::uint8_t, kHvxFrameBufferSize> echo;
     const bool echoFitsReply = noReply == 0 && static_cast<std::int64_t>(sent) == replyLength;
     if (echoFitsReply) {
         std::copy_n(HvxFrameBuffer, sent, echo.begin());
