@@ -32,9 +32,9 @@ parallel, so a silent module costs a scrape its own time-outs only.)",
 version=0.0.4); GET / gives a small page that links to it; any other path
 gives 404 and any other method 405. Requests are bounded: the request line and
 headers must fit in 16 KiB and hold at most 64 headers, at most 128
-connections are served at once, and a connection that sends nothing for 10
-seconds is closed. A slow client holds up no other: no request waits for
-another's data.)",
+connections are served at once and 64 from one client address, and a
+connection that sends nothing for 10 seconds is closed. A slow client holds up
+no other: no request waits for another's data.)",
     R"(0   stopped by SIGTERM or SIGINT
 1   the listening address could not be used
 2   bad arguments)",

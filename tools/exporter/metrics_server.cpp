@@ -106,6 +106,7 @@ std::unique_ptr<MetricsServer> MetricsServer::Start(const sockaddr* address, soc
         flags, 0, nullptr, nullptr, &ServerCallbacks::Access, server.get(),
         MHD_OPTION_SOCK_ADDR, address,
         MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerClient,
         MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,
         MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::Completed, nullptr,

@@ -18,6 +18,9 @@
 struct MHD_Daemon;
 
 inline constexpr unsigned kMaxConnections = 128;
+// One client address takes at most half: a host that holds its connections
+// open cannot shut out the Prometheus server.
+inline constexpr unsigned kMaxConnectionsPerClient = 64;
 inline constexpr unsigned kIdleTimeoutSeconds = 10;
 inline constexpr std::size_t kConnectionMemory = 16 * 1024;   // request line and headers fit in it
 inline constexpr unsigned kMaxHeaders = 64;
