@@ -12,6 +12,7 @@ struct BenchPrograms {
     std::string ctl;      // hvx5170ctl; empty when not built
     std::string dialog;   // hvx5170util; empty when not built
     std::string monitorProbe;   // hvx_monitor_probe; empty when not built
+    std::string exporter;       // hvx5170-exporter; empty when not built
 };
 
 // Reply latency over a pseudo-terminal, ours and the 1 ms loop (ms).
@@ -49,3 +50,7 @@ Figures MeasureCtlMonitor(const BenchPrograms& programs, int readings);
 // hvx5170ctl monitor --live --interval 250 on a pseudo-terminal for `seconds`:
 // its processor time as a share of one core.
 Figures MeasureLiveMonitorCpu(const BenchPrograms& programs, int seconds);
+// hvx5170-exporter watching eight paced simulators, half through ser2net: a
+// scrape against the slowest module's wire time for one reading, processor
+// time between scrapes, resident memory over 10,000 scrapes.
+Figures MeasureExporter(const BenchPrograms& programs);

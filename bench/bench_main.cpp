@@ -1,7 +1,7 @@
 // hvx_bench: runs every measurement several times and prints one table with
 // the machine, each figure's median over the runs and its goal.
 //
-//   hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live|network|netupload|fleet]...
+//   hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live|network|netupload|fleet|exporter]...
 #include <sys/utsname.h>
 
 #include <cstdio>
@@ -109,6 +109,14 @@ const std::vector<FigureRow>& Rows() {
         {"fleet.7.pty", "Fleet of 8: module 7 (pty), time / bound", "x", "<= 1.05", AtMost(1.05)},
         {"fleet.8.rfc2217", "Fleet of 8: module 8 (rfc2217://), time / bound", "x", "<= 1.05", AtMost(1.05)},
         {"fleet.worst", "Fleet of 8: worst time / bound", "x", "<= 1.05", AtMost(1.05)},
+        {"exporter.scrape", "Exporter, scrape of 8 modules (4 via ser2net)", "ms", "", nullptr},
+        {"exporter.wire", "Exporter, slowest module's wire time for one reading", "ms", "", nullptr},
+        {"exporter.ratio", "Exporter, scrape / slowest wire time", "x", "<= 1.3", AtMost(1.3)},
+        {"exporter.idle.cpu", "Exporter CPU between scrapes", "% of a core", "< 0.1 %",
+         [](double v) { return v < 0.1; }},
+        {"exporter.rss.1000", "Exporter RSS after 1,000 scrapes", "MiB", "", nullptr},
+        {"exporter.rss.10000", "Exporter RSS after 10,000 scrapes", "MiB", "", nullptr},
+        {"exporter.rss.growth", "Exporter RSS growth, scrapes 1,000 to 10,000", "KiB", "flat", nullptr},
     };
     return rows;
 }
@@ -160,11 +168,12 @@ int main(int argc, char** argv) {
         else if (arg == "--only" && i + 1 < argc) only.insert(argv[++i]);
         else {
             std::fprintf(stderr,
-                         "usage: hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live|network|netupload|fleet]...\n");
+                         "usage: hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live|network|netupload|fleet|exporter]...\n");
             return 2;
         }
     }
-    const BenchPrograms programs{HVX_BENCH_SIM, HVX_BENCH_CTL, HVX_BENCH_DIALOG, HVX_BENCH_MONITOR};
+    const BenchPrograms programs{HVX_BENCH_SIM, HVX_BENCH_CTL, HVX_BENCH_DIALOG, HVX_BENCH_MONITOR,
+                                HVX_BENCH_EXPORTER};
     const std::vector<std::pair<std::string, std::function<Figures()>>> measurements = {
         {"latency", [&] { return MeasureReplyLatency(samples); }},
         {"cpu", [] { return MeasureWaitingCpu(); }},
@@ -183,6 +192,7 @@ int main(int argc, char** argv) {
              return figures;
          }},
         {"fleet", [&] { return MeasureFleet(programs); }},
+        {"exporter", [&] { return MeasureExporter(programs); }},
     };
 
     PrintMachine();

@@ -1,4 +1,4 @@
-# "cpack -G DEB" in the build tree: one package with the three programs and
+# "cpack -G DEB" in the build tree: one package with the four programs and
 # everything "cmake --install" puts in place, under /usr.
 set(CPACK_PACKAGE_NAME hvx5170util)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -12,8 +12,9 @@ and HVX-5150 siblings) over an RS-232 line, changes and stores its settings,
 and uploads new firmware.
 .
 The package holds the dialog program hvx5170util, the command-line tool
-hvx5170ctl and hvx5170-sim, an imitation of the module on a
-pseudo-terminal for trying the tools without one.")
+hvx5170ctl, the Prometheus exporter hvx5170-exporter with its systemd
+service, and hvx5170-sim, an imitation of the module on a pseudo-terminal
+for trying the tools without one.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -23,4 +24,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The library packages come from what the programs link, through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The exporter's /etc/default file is the administrator's once installed.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles)
 include(CPack)

@@ -19,7 +19,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library_package in libc6 libstdc++6 libqt6core6 libqt6widgets6; do
+for library_package in libc6 libstdc++6 libqt6core6 libqt6widgets6 libmicrohttpd12; do
   [[ $depends == *"$library_package "* ]] || fail "Depends lacks $library_package"
 done
 
@@ -31,6 +31,9 @@ if [ "$packaged" != "$installed" ]; then
   fail "the package and the install differ (< package, > install):"
   diff <(echo "$packaged") <(echo "$installed") | grep '^[<>]' || true
 fi
+
+conffiles=$(dpkg-deb -I "$deb" conffiles 2>/dev/null || true)
+[ "$conffiles" = "/etc/default/hvx5170-exporter" ] || fail "conffiles is not the exporter's /etc/default file: $conffiles"
 
 # lintian warns that it runs as root (CI does); that is not about the package.
 if ! lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2); then

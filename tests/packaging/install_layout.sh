@@ -10,6 +10,10 @@ expected=(
   "755 usr/bin/hvx5170util"
   "755 usr/bin/hvx5170ctl"
   "755 usr/bin/hvx5170-sim"
+  "755 usr/bin/hvx5170-exporter"
+  "644 usr/lib/systemd/system/hvx5170-exporter.service"
+  "644 etc/default/hvx5170-exporter"
+  "644 usr/share/man/man1/hvx5170-exporter.1.gz"
   "644 usr/share/man/man1/hvx5170util.1.gz"
   "644 usr/share/man/man1/hvx5170ctl.1.gz"
   "644 usr/share/man/man1/hvx5170-sim.1.gz"
@@ -48,7 +52,7 @@ for icon in "$root"/usr/share/icons/hicolor/*/apps/hvx5170util.png; do
 done
 
 # Installed programs must not look for libraries in the build tree.
-for program in hvx5170util hvx5170ctl hvx5170-sim; do
+for program in hvx5170util hvx5170ctl hvx5170-sim hvx5170-exporter; do
   file=$root/usr/bin/$program
   [ -f "$file" ] || continue
   if readelf -d "$file" | grep -Eq 'RPATH|RUNPATH'; then
@@ -57,6 +61,7 @@ for program in hvx5170util hvx5170ctl hvx5170-sim; do
 done
 "$root/usr/bin/hvx5170ctl" --version >/dev/null || fail "the installed hvx5170ctl does not run"
 "$root/usr/bin/hvx5170-sim" --help >/dev/null || fail "the installed hvx5170-sim does not run"
+"$root/usr/bin/hvx5170-exporter" --version >/dev/null || fail "the installed hvx5170-exporter does not run"
 
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   gzip -t "$page" || fail "$page is not gzip-compressed"

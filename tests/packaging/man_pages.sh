@@ -3,9 +3,9 @@
 # lexgrog finds the NAME line that whatis and apropos show, each page has the
 # sections a user looks for, and every option a program's --help names is
 # described in its page.
-# Usage: man_pages.sh MAN_DIR HVX5170CTL HVX5170_SIM
+# Usage: man_pages.sh MAN_DIR HVX5170CTL HVX5170_SIM HVX5170_EXPORTER
 set -uo pipefail
-man_dir=$1 ctl=$2 sim=$3
+man_dir=$1 ctl=$2 sim=$3 exporter=$4
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -16,6 +16,7 @@ sections=("NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "EXIT STATUS" "ENVIRONMENT" 
 pages=(
   "hvx5170util|"
   "hvx5170-sim|$sim --help"
+  "hvx5170-exporter|$exporter --help"
   "hvx5170ctl|$ctl --help|$ctl ports --help|$ctl catalogue --help|$ctl get --help|$ctl get64 --help|$ctl set --help|$ctl show --help|$ctl store --help|$ctl upgrade --help|$ctl monitor --help"
 )
 

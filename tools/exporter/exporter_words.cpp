@@ -38,8 +38,13 @@ no other: no request waits for another's data.)",
     R"(0   stopped by SIGTERM or SIGINT
 1   the listening address could not be used
 2   bad arguments)",
-    R"(/etc/default/hvx5170-exporter  the ports and options of the systemd service
-                               hvx5170-exporter.service)",
+    R"(The program reads no environment variables. The service
+hvx5170-exporter.service takes two from /etc/default/hvx5170-exporter:
+
+HVX5170_EXPORTER_PORTS    the ports to watch, separated by blanks
+HVX5170_EXPORTER_OPTIONS  the options, such as --listen and --min-interval)",
+    R"(/etc/default/hvx5170-exporter  the ports and options of the service
+/usr/lib/systemd/system/hvx5170-exporter.service  the service: a dynamic user in group dialout)",
     R"(Watch a module on a USB adapter and one behind a terminal server:
   hvx5170-exporter /dev/ttyUSB0 rfc2217://rack1-ts:2001
 Listen on the loopback interface only, reading each module at most every

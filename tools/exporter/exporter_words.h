@@ -57,6 +57,7 @@ struct ExporterWords {
     std::string_view sharing;       // how ports are shared and readings paced
     std::string_view http;          // what it answers over HTTP
     std::string_view exitStatus;
+    std::string_view environment;
     std::string_view files;
     std::string_view examples;
 };

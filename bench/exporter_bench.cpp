@@ -1,0 +1,177 @@
+// hvx5170-exporter watching eight paced simulators, half of them through
+// ser2net: a scrape's time against the slowest module's wire time for one
+// reading, the exporter's processor time between scrapes, and its resident
+// memory over 10,000 scrapes.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_child.h"
+#include "bench/bench_figures.h"
+#include "bench/bench_line.h"
+#include "bench/bench_stats.h"
+#include "tests/reliability/terminal_server.h"
+
+namespace {
+
+constexpr int kModules = 8;
+
+std::string Narrow(const std::wstring& text) { return {text.begin(), text.end()}; }
+
+// GET /metrics; the body, or an exception when the answer is not 200.
+std::string Scrape(std::uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const std::string request = "GET /metrics HTTP/1.0\r\n\r\n";
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        close(fd);
+        throw std::runtime_error("cannot reach the exporter");
+    }
+    std::string answer;
+    char buffer[16384];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    if (answer.rfind("HTTP/1.1 200", 0) != 0) throw std::runtime_error("scrape failed: " + answer.substr(0, 40));
+    return answer;
+}
+
+// The exporter, started on a free port of 127.0.0.1.
+class ExporterProcess {
+public:
+    ExporterProcess(const std::string& program, const std::vector<std::string>& args) {
+        std::vector<std::string> all{"--listen", "127.0.0.1:0"};
+        all.insert(all.end(), args.begin(), args.end());
+        int err[2];
+        if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        m_pid = SpawnProgram(program, all, {}, -1, err[1]);
+        close(err[1]);
+        std::string line;
+        char c = 0;
+        while (read(err[0], &c, 1) == 1 && c != '\n') line += c;
+        close(err[0]);
+        const std::size_t colon = line.rfind(':');
+        if (line.find("listening on") == std::string::npos || colon == std::string::npos) {
+            throw std::runtime_error("hvx5170-exporter did not start: " + line);
+        }
+        m_port = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
+    }
+    ~ExporterProcess() {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    std::uint16_t Port() const { return m_port; }
+
+    // User and system time so far, in seconds.
+    double CpuSeconds() const {
+        std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14 || i == 15) ticks += std::stod(field);
+        }
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    // Resident memory now, in KiB.
+    long RssKiB() const {
+        std::ifstream in("/proc/" + std::to_string(m_pid) + "/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        }
+        return 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::uint16_t m_port = 0;
+};
+
+}  // namespace
+
+Figures MeasureExporter(const BenchPrograms& programs) {
+    if (programs.exporter.empty()) return {};
+    std::vector<std::unique_ptr<ScratchDir>> dirs;
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::vector<std::unique_ptr<Ser2netProgram>> servers;
+    std::vector<std::string> ports, logs;
+    for (int i = 0; i < kModules; ++i) {
+        dirs.push_back(std::make_unique<ScratchDir>());
+        logs.push_back(dirs.back()->Path() + "/sim.log");
+        sims.push_back(std::make_unique<SimProcess>(programs.sim, PacedSimLogging(logs.back())));
+        if (sims.back()->Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+        if (i % 2 == 0) {
+            ports.push_back(sims.back()->Path());
+            continue;
+        }
+        servers.push_back(std::make_unique<Ser2netProgram>(dirs.back()->Path(), sims.back()->Path()));
+        ports.push_back(Narrow(i % 4 == 1 ? servers.back()->RawUrl() : servers.back()->TelnetUrl()));
+    }
+
+    Figures figures;
+    {
+        std::vector<std::string> args{"--min-interval", "0"};
+        args.insert(args.end(), ports.begin(), ports.end());
+        ExporterProcess exporter(programs.exporter, args);
+        Scrape(exporter.Port());   // the modules' properties are read at the first reading only
+
+        // Every scrape reads every module; the slowest module's characters
+        // of one reading at 256000 baud are its wire time.
+        constexpr int kScrapes = 10;
+        std::vector<double> times, ratios;
+        for (int n = 0; n < kScrapes; ++n) {
+            std::vector<std::uint64_t> before;
+            for (const std::string& log : logs) before.push_back(CharactersInSimLog(log));
+            const auto started = BenchClock::now();
+            Scrape(exporter.Port());
+            const double seconds = std::chrono::duration<double>(BenchClock::now() - started).count();
+            double slowestWire = 0;
+            for (int i = 0; i < kModules; ++i) {
+                const double wire = static_cast<double>(CharactersInSimLog(logs[i]) - before[i]) * kCharSeconds;
+                slowestWire = std::max(slowestWire, wire);
+            }
+            times.push_back(seconds);
+            ratios.push_back(seconds / slowestWire);
+            if (n == 0) figures["exporter.wire"] = slowestWire * 1000;
+        }
+        figures["exporter.scrape"] = Median(times) * 1000;
+        figures["exporter.ratio"] = Median(ratios);
+
+        // Between scrapes the exporter has nothing to do.
+        const double cpuBefore = exporter.CpuSeconds();
+        const auto idleStart = BenchClock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double idleSeconds = std::chrono::duration<double>(BenchClock::now() - idleStart).count();
+        figures["exporter.idle.cpu"] = (exporter.CpuSeconds() - cpuBefore) / idleSeconds * 100;
+    }
+    {
+        // Scrapes one after another, the modules read once a second as by default.
+        std::vector<std::string> args = ports;
+        ExporterProcess exporter(programs.exporter, args);
+        for (int n = 0; n < 1000; ++n) Scrape(exporter.Port());
+        const long early = exporter.RssKiB();
+        for (int n = 1000; n < 10000; ++n) Scrape(exporter.Port());
+        const long late = exporter.RssKiB();
+        figures["exporter.rss.1000"] = early / 1024.0;
+        figures["exporter.rss.10000"] = late / 1024.0;
+        figures["exporter.rss.growth"] = static_cast<double>(late - early);
+    }
+    return figures;
+}
