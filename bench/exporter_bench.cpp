@@ -23,6 +23,7 @@
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
 #include "bench/bench_stats.h"
+#include "tests/exporter/listening_port.h"
 #include "tests/reliability/terminal_server.h"
 
 namespace {
@@ -63,14 +64,10 @@ public:
         m_pid = SpawnProgram(program, all, {}, -1, err[1]);
         close(err[1]);
         std::string line;
-        char c = 0;
-        while (read(err[0], &c, 1) == 1 && c != '\n') line += c;
+        const std::optional<std::uint16_t> port = ReadListeningPort(err[0], line);
         close(err[0]);
-        const std::size_t colon = line.rfind(':');
-        if (line.find("listening on") == std::string::npos || colon == std::string::npos) {
-            throw std::runtime_error("hvx5170-exporter did not start: " + line);
-        }
-        m_port = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
+        if (!port) throw std::runtime_error("hvx5170-exporter did not start: " + line);
+        m_port = *port;
     }
     ~ExporterProcess() {
         kill(m_pid, SIGTERM);

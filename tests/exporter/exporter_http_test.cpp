@@ -20,27 +20,6 @@ namespace {
 // A module port that is not there: every scrape has its answer at once.
 const std::vector<std::string> kAbsentModule{"/dev/hvx-exporter-test-absent"};
 
-// A connection to the exporter from the loopback address `from`.
-int Connect(std::uint16_t port, const char* from) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &source.sin_addr);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
-        close(fd);
-        return -1;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Reads to the connection's end within the deadline: the answer's status, 0
 // for none.
 int AnswerStatus(int fd) {
@@ -114,17 +93,17 @@ TEST(ExporterClients, SlowClientsHoldUpNoOtherClientsScrape) {
     std::vector<int> slow;
     const std::string half = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
     for (int i = 0; i < 64; ++i) {
-        const int fd = Connect(exporter.Port(), "127.0.0.1");
+        const int fd = ConnectFrom(exporter.Port(), "127.0.0.1");
         ASSERT_GE(fd, 0);
         ASSERT_EQ(send(fd, half.data(), half.size(), MSG_NOSIGNAL), static_cast<ssize_t>(half.size()));
         slow.push_back(fd);
     }
-    const int excess = Connect(exporter.Port(), "127.0.0.1");
+    const int excess = ConnectFrom(exporter.Port(), "127.0.0.1");
     ASSERT_GE(excess, 0);
     EXPECT_TRUE(ClosedUnanswered(excess));
     close(excess);
 
-    const int other = Connect(exporter.Port(), "127.0.0.2");
+    const int other = ConnectFrom(exporter.Port(), "127.0.0.2");
     ASSERT_GE(other, 0);
     const std::string request = "GET /metrics HTTP/1.0\r\n\r\n";
     ASSERT_EQ(send(other, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/exporter/listening_port.h"
 #include "tests/reliability/terminal_server.h"
 
 extern char** environ;
@@ -100,17 +101,27 @@ std::string UrlEncode(const std::string& text) {
 std::string ExporterProgramPath() { return HVX_EXPORTER_PROGRAM; }
 std::string PromtoolPath() { return "/usr/bin/promtool"; }
 
-HttpAnswer HttpExchange(std::uint16_t port, const std::string& request) {
-    HttpAnswer answer;
+int ConnectFrom(std::uint16_t port, const char* from) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &source.sin_addr);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         close(fd);
-        return answer;
+        return -1;
     }
+    return fd;
+}
+
+HttpAnswer HttpExchange(std::uint16_t port, const std::string& request) {
+    HttpAnswer answer;
+    const int fd = ConnectFrom(port, "127.0.0.1");
+    if (fd < 0) return answer;
     if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
         close(fd);
         return answer;
@@ -147,17 +158,14 @@ ExporterProgram::ExporterProgram(const std::vector<std::string>& args) {
     m_pid = Spawn(command, -1, out, err[1]);
     close(out);
     close(err[1]);
-    // "hvx5170-exporter: listening on 127.0.0.1:PORT"
     std::string line;
-    char c = 0;
-    while (read(err[0], &c, 1) == 1 && c != '\n') line += c;
+    const std::optional<std::uint16_t> port = ReadListeningPort(err[0], line);
     close(err[0]);
-    const std::size_t colon = line.rfind(':');
-    if (line.find("listening on 127.0.0.1:") == std::string::npos || colon == std::string::npos) {
+    if (!port) {
         EndProcess(m_pid, SIGKILL);
         throw std::runtime_error("hvx5170-exporter did not start: " + line);
     }
-    m_port = static_cast<std::uint16_t>(std::stoi(line.substr(colon + 1)));
+    m_port = *port;
 }
 
 ExporterProgram::~ExporterProgram() { EndProcess(m_pid, SIGKILL); }

@@ -20,6 +20,10 @@ struct HttpAnswer {
     std::string body;
 };
 
+// A connection to 127.0.0.1:port from the loopback address `from`
+// ("127.0.0.2": another client as the server sees it); -1 when refused.
+int ConnectFrom(std::uint16_t port, const char* from);
+
 // Sends request as it is to 127.0.0.1:port and reads the answer to the
 // connection's end.
 HttpAnswer HttpExchange(std::uint16_t port, const std::string& request);
