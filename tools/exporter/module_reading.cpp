@@ -9,6 +9,8 @@
 #include "panels/panel_flows.h"
 #include "panels/panel_view.h"
 #include "panels/signal_monitor.h"
+#include "protocol/setting_ids.h"
+#include "resources/control_ids.h"
 #include "tools/ctl/ctl_text.h"
 
 namespace {
@@ -41,7 +43,11 @@ struct InfoField {
     int control;
 };
 constexpr InfoField kInfoFields[] = {
-    {"type", 1011}, {"serial", 1010}, {"firmware", 1006}, {"hardware", 1026}, {"bootloader", 1075},
+    {"type", control_id::kModuleType},
+    {"serial", control_id::kSerialNumber},
+    {"firmware", control_id::kFirmwareVersion},
+    {"hardware", control_id::kHardwareRevision},
+    {"bootloader", control_id::kBootloaderVersion},
 };
 
 // What a value becomes: the panel's text rule decides whether it is a number.
@@ -67,28 +73,39 @@ struct ValueRow {
 
 // In the panels' order: the status panel, then the statistics panel.
 constexpr ValueRow kValueRows[] = {
-    {0x91, 1, Rule::Lock, Metric::Locked, SignalItem::Lock, ""},
-    {0x91, 2, Rule::Frequency, Metric::Frequency, SignalItem::Lock, ""},
-    {0x91, 4, Rule::ModulationText, Metric::ModulationInfo, SignalItem::Lock, "modulation"},
-    {0x91, 5, Rule::ModulationText, Metric::ModulationInfo, SignalItem::Lock, "code_rate"},
-    {0x91, 6, Rule::ModulationText, Metric::ModulationInfo, SignalItem::Lock, "roll_off"},
-    {0x91, 7, Rule::ModulationText, Metric::ModulationInfo, SignalItem::Lock, "frame_length"},
-    {0x91, 8, Rule::ModulationText, Metric::ModulationInfo, SignalItem::Lock, "pilots"},
-    {0x91, 10, Rule::SymbolRate, Metric::SymbolRate, SignalItem::Lock, ""},
-    {0x91, 11, Rule::Bitrate, Metric::Bitrate, SignalItem::Lock, ""},
-    {0x92, 1, Rule::Signal, Metric::PowerLevel, SignalItem::PowerLevel, ""},
-    {0x92, 2, Rule::Signal, Metric::Snr, SignalItem::Snr, ""},
-    {0x92, 3, Rule::Signal, Metric::Mer, SignalItem::Mer, ""},
-    {0x92, 4, Rule::Signal, Metric::EsN0, SignalItem::EsN0, ""},
-    {0x92, 5, Rule::Signal, Metric::EbN0, SignalItem::EbN0, ""},
-    {0x92, 6, Rule::Signal, Metric::LinkMargin, SignalItem::LinkMargin, ""},
-    {0x92, 7, Rule::StageRatio, Metric::BitErrorRatio, SignalItem::Lock, "pre_viterbi"},
-    {0x92, 8, Rule::StageRatio, Metric::BitErrorRatio, SignalItem::Lock, "post_viterbi"},
-    {0x92, 9, Rule::StageRatio, Metric::BitErrorRatio, SignalItem::Lock, "pre_rs"},
-    {0x92, 10, Rule::Signal, Metric::BitErrorRatio, SignalItem::BerPreLdpc, "pre_ldpc"},
-    {0x92, 11, Rule::Signal, Metric::BitErrorRatio, SignalItem::BerPostLdpc, "post_ldpc"},
-    {0x92, 12, Rule::Signal, Metric::BitErrorRatio, SignalItem::BerPostBch, "post_bch"},
-    {0x92, 13, Rule::Agc, Metric::Agc, SignalItem::Lock, ""},
+    {category::kReceiverStatus, status_setting::kLocked, Rule::Lock, Metric::Locked, SignalItem::Lock, ""},
+    {category::kReceiverStatus, status_setting::kFrequency, Rule::Frequency, Metric::Frequency, SignalItem::Lock, ""},
+    {category::kReceiverStatus, status_setting::kModulation, Rule::ModulationText, Metric::ModulationInfo,
+     SignalItem::Lock, "modulation"},
+    {category::kReceiverStatus, status_setting::kCodeRate, Rule::ModulationText, Metric::ModulationInfo,
+     SignalItem::Lock, "code_rate"},
+    {category::kReceiverStatus, status_setting::kRollOff, Rule::ModulationText, Metric::ModulationInfo,
+     SignalItem::Lock, "roll_off"},
+    {category::kReceiverStatus, status_setting::kFrameLength, Rule::ModulationText, Metric::ModulationInfo,
+     SignalItem::Lock, "frame_length"},
+    {category::kReceiverStatus, status_setting::kPilots, Rule::ModulationText, Metric::ModulationInfo,
+     SignalItem::Lock, "pilots"},
+    {category::kReceiverStatus, status_setting::kSymbolRate, Rule::SymbolRate, Metric::SymbolRate, SignalItem::Lock, ""},
+    {category::kReceiverStatus, status_setting::kBitrate, Rule::Bitrate, Metric::Bitrate, SignalItem::Lock, ""},
+    {category::kStatistics, statistics_setting::kPowerLevel, Rule::Signal, Metric::PowerLevel, SignalItem::PowerLevel, ""},
+    {category::kStatistics, statistics_setting::kSnr, Rule::Signal, Metric::Snr, SignalItem::Snr, ""},
+    {category::kStatistics, statistics_setting::kMer, Rule::Signal, Metric::Mer, SignalItem::Mer, ""},
+    {category::kStatistics, statistics_setting::kEsN0, Rule::Signal, Metric::EsN0, SignalItem::EsN0, ""},
+    {category::kStatistics, statistics_setting::kEbN0, Rule::Signal, Metric::EbN0, SignalItem::EbN0, ""},
+    {category::kStatistics, statistics_setting::kLinkMargin, Rule::Signal, Metric::LinkMargin, SignalItem::LinkMargin, ""},
+    {category::kStatistics, statistics_setting::kBerPreViterbi, Rule::StageRatio, Metric::BitErrorRatio,
+     SignalItem::Lock, "pre_viterbi"},
+    {category::kStatistics, statistics_setting::kBerPostViterbi, Rule::StageRatio, Metric::BitErrorRatio,
+     SignalItem::Lock, "post_viterbi"},
+    {category::kStatistics, statistics_setting::kBerPreRs, Rule::StageRatio, Metric::BitErrorRatio,
+     SignalItem::Lock, "pre_rs"},
+    {category::kStatistics, statistics_setting::kBerPreLdpc, Rule::Signal, Metric::BitErrorRatio,
+     SignalItem::BerPreLdpc, "pre_ldpc"},
+    {category::kStatistics, statistics_setting::kBerPostLdpc, Rule::Signal, Metric::BitErrorRatio,
+     SignalItem::BerPostLdpc, "post_ldpc"},
+    {category::kStatistics, statistics_setting::kBerPostBch, Rule::Signal, Metric::BitErrorRatio,
+     SignalItem::BerPostBch, "post_bch"},
+    {category::kStatistics, statistics_setting::kAgc, Rule::Agc, Metric::Agc, SignalItem::Lock, ""},
 };
 
 bool IsMarker(const std::wstring& text) { return text == L"-" || text == L"N/A"; }
@@ -116,10 +133,10 @@ std::optional<double> Figure(const ValueRow& row, std::uint64_t raw) {
 
 std::wstring ModulationInfoText(std::uint32_t setting, std::uint32_t value) {
     switch (setting) {
-    case 4: return ModulationText(value);
-    case 5: return CodeRateText(value);
-    case 6: return RollOffPercentText(value);
-    case 7: return FrameLengthText(value);
+    case status_setting::kModulation: return ModulationText(value);
+    case status_setting::kCodeRate: return CodeRateText(value);
+    case status_setting::kRollOff: return RollOffPercentText(value);
+    case status_setting::kFrameLength: return FrameLengthText(value);
     default: return PilotsText(value);
     }
 }
@@ -184,7 +201,7 @@ std::optional<HvxResult> ModuleLine::ReadValues(std::vector<Sample>& samples) {
         if (row.rule == Rule::ModulationText) {
             const std::wstring text = ModulationInfoText(row.setting, static_cast<std::uint32_t>(raw));
             // The series stands for a detected modulation.
-            if (row.setting == 4) modulationShown = !IsMarker(text);
+            if (row.setting == status_setting::kModulation) modulationShown = !IsMarker(text);
             modulation.labels.push_back({row.label, ToUtf8(text)});
             continue;
         }
