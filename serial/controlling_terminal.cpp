@@ -2,12 +2,11 @@
 
 #include <sys/sysmacros.h>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "serial/process_list.h"
 
 namespace {
 
@@ -26,34 +25,32 @@ bool ParseStat(const std::string& line, std::string* command, unsigned long long
     const std::size_t open = line.find('(');
     const std::size_t close = line.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) return false;
+    // After the command: state, parent, group, session, tty.
+    const char* field = line.c_str() + close + 1;
+    for (int skipped = 0; skipped < 4; ++skipped) {
+        field = std::strchr(field + 1, ' ');
+        if (field == nullptr) return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    *ttyNumber = std::strtoull(field, &end, 10);
+    if (end == field || errno != 0) return false;
     *command = line.substr(open + 1, close - open - 1);
-    std::istringstream rest(line.substr(close + 1));
-    std::string state;
-    long long parent = 0, group = 0, session = 0;
-    return static_cast<bool>(rest >> state >> parent >> group >> session >> *ttyNumber);
+    return true;
 }
 
 }  // namespace
 
 std::optional<TerminalUser> FindControllingProcess(dev_t device, const std::string& procRoot) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (fs::directory_iterator it(procRoot, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](unsigned char c) {
-                return std::isdigit(c) != 0;
-            })) {
-            continue;
-        }
-        std::ifstream stat(it->path() / "stat");
-        std::string line;
+    std::optional<TerminalUser> found;
+    ForEachProcess(procRoot, [&](int rootFd, const char* pid) {
         std::string command;
         unsigned long long ttyNumber = 0;
         // A process that ended meanwhile has no stat left to read.
-        if (!std::getline(stat, line) || !ParseStat(line, &command, &ttyNumber)) continue;
-        if (ttyNumber != 0 && DecodeTtyNumber(ttyNumber) == device) {
-            return TerminalUser{static_cast<pid_t>(std::stol(name)), command};
-        }
-    }
-    return std::nullopt;
+        if (!ParseStat(ProcessFileLine(rootFd, pid, "stat"), &command, &ttyNumber)) return false;
+        if (ttyNumber == 0 || DecodeTtyNumber(ttyNumber) != device) return false;
+        found = TerminalUser{static_cast<pid_t>(std::atol(pid)), command};
+        return true;
+    });
+    return found;
 }

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "protocol/hvx_handler.h"
+#include "serial/prompt_wakeups.h"
+#include "serial/reply_wakeup.h"
 
 class NetworkLine;
 
@@ -70,6 +73,8 @@ public:
     int m_openErrno = 0;                    // errno of the failing open step
     std::string m_openReason;               // a fuller reason than m_openErrno, when there is one
     std::unique_ptr<NetworkLine> m_networkLine;   // set while a network port is open
+    ReplyWakeup m_replyWakeup;              // the termios port's VMIN
+    std::optional<PromptWakeups> m_promptWakeups;   // while a port is open
 };
 
 // The engine's transport functions; context is the Hvx5170UtilAppCore.

@@ -69,6 +69,7 @@ HvxResult ReceiveFromLine(const LineAccess& line, std::uint8_t* buffer, std::uin
     // At least one read, also with a time-out of 0. A line that hangs up (an
     // unplugged adapter, a server that closed) ends the wait with what has arrived.
     bool lineGone = line.fd < 0;
+    bool wakeAtSet = false;
     while (!lineGone) {
         const ssize_t n = line.read(line.context, buffer + got, count - got);
         if (n > 0) got += static_cast<std::uint32_t>(n);
@@ -76,9 +77,14 @@ HvxResult ReceiveFromLine(const LineAccess& line, std::uint8_t* buffer, std::uin
         if (got == count) break;
         const int timeout = PollTimeout(deadline);
         if (timeout == 0) break;
+        if (line.wakeAt != nullptr) {
+            line.wakeAt(line.context, count - got);
+            wakeAtSet = true;
+        }
         pollfd waiting{.fd = line.fd, .events = POLLIN | POLLRDHUP, .revents = 0};
         if (poll(&waiting, 1, timeout) > 0) lineGone = LineGone(waiting.revents);
     }
+    if (wakeAtSet) line.wakeAt(line.context, 0);
     // What reached us before the hang-up may still be waiting.
     for (int reads = 0; lineGone && got < count && reads < 64; ++reads) {
         const ssize_t n = line.read(line.context, buffer + got, count - got);

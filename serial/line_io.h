@@ -15,12 +15,15 @@
 // How the rules reach one line. read and write never wait; read gives the
 // line's data (a network line takes its Telnet out), -1 with EAGAIN when
 // there is none yet, 0 when there is none (a socket then has closed, which
-// poll() tells with POLLRDHUP).
+// poll() tells with POLLRDHUP). wakeAt, where the line has it, lets poll()
+// hold input back until count characters wait (0: any); the rules set it
+// back to 0 before they return.
 struct LineAccess {
     int fd = -1;
     void* context = nullptr;
     ssize_t (*read)(void* context, std::uint8_t* buffer, std::size_t count) = nullptr;
     ssize_t (*write)(void* context, const std::uint8_t* bytes, std::size_t length) = nullptr;
+    void (*wakeAt)(void* context, std::size_t count) = nullptr;
 };
 
 // Milliseconds until deadline for poll(), rounded up so that a wait never ends
@@ -35,7 +38,8 @@ LineAccess PlainLine(int fd);
 HvxResult SendOnLine(const LineAccess& line, const std::uint8_t* bytes, std::uint32_t length);
 
 // Reads until count bytes have arrived, timeoutMs has passed or the line has
-// hung up, with at least one read also for a time-out of 0. 0 when all came,
+// hung up, with at least one read also for a time-out of 0; waking once for
+// the bytes still expected where the line has wakeAt. 0 when all came,
 // HVX_E_RX_FAILED when none did, HVX_E_TIME_OUT when some did. A reply that
 // did not come whole (and did not end with ETX, as a short error reply does)
 // is followed by DiscardLateReply.

@@ -87,6 +87,8 @@ Hvx5170UtilAppCore::~Hvx5170UtilAppCore() { CloseComPort(); }
 
 void Hvx5170UtilAppCore::CloseComPort() {
     if (m_comHandle < 0) return;
+    m_promptWakeups.reset();
+    m_replyWakeup.Detach();
     if (m_networkLine) {
         close(m_comHandle);
         m_networkLine.reset();
@@ -115,7 +117,11 @@ int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
     CloseComPort();
     m_openErrno = 0;
     m_openReason.clear();
-    if (IsNetworkPortName(name)) return OpenNetworkPort(*this, name);
+    if (IsNetworkPortName(name)) {
+        const int result = OpenNetworkPort(*this, name);
+        if (m_comHandle >= 0) m_promptWakeups.emplace();
+        return result;
+    }
     const SerialPortCalls& calls = ActiveSerialPortCalls();
     auto failed = [this](int result, int error) {
         m_openErrno = error;
@@ -136,6 +142,7 @@ int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
     const int fd = OpenExclusive(calls, path, device);
     if (fd < 0) return failed(-1, errno);
     m_comHandle = fd;
+    m_promptWakeups.emplace();
     SavedLineSettings found{};
     RememberOpenPort(fd, SaveLineSettings(fd, &found) == 0 ? &found : nullptr);
     AskForLowLatency(calls, fd);
@@ -157,6 +164,7 @@ int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
     settings.c_cc[VTIME] = 0;
     if (calls.tcsetattr(fd, TCSANOW, &settings) != 0) return failed(-5, errno);
     if (const int speedError = CheckLineSpeed(calls, fd)) return failed(-5, speedError);
+    m_replyWakeup.Attach(fd, device);
 
     HvxRegisterTransport(HvxTransport{
         .transmit = ComPortSend,

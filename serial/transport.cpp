@@ -1,5 +1,6 @@
 // The engine's transport functions over the open port.
 #include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -10,6 +11,18 @@
 namespace {
 
 int PortOf(void* context) { return static_cast<Hvx5170UtilAppCore*>(context)->m_comHandle; }
+
+ssize_t ReadPort(void* context, std::uint8_t* buffer, std::size_t count) {
+    return ::read(PortOf(context), buffer, count);
+}
+
+ssize_t WritePort(void* context, const std::uint8_t* bytes, std::size_t length) {
+    return ::write(PortOf(context), bytes, length);
+}
+
+void WakePortAt(void* context, std::size_t count) {
+    static_cast<Hvx5170UtilAppCore*>(context)->m_replyWakeup.WakeAt(count);
+}
 
 }  // namespace
 
@@ -24,7 +37,12 @@ HvxResult ComPortSend(void* context, std::uint32_t /*address*/, const std::uint8
 
 HvxResult ComPortReceive(void* context, std::uint32_t /*address*/, std::uint8_t* buffer,
                          std::uint32_t count, std::uint32_t* received, std::uint32_t timeoutMs) {
-    return ReceiveFromLine(PlainLine(PortOf(context)), buffer, count, received, timeoutMs);
+    const LineAccess port{.fd = PortOf(context),
+                          .context = context,
+                          .read = ReadPort,
+                          .write = WritePort,
+                          .wakeAt = WakePortAt};
+    return ReceiveFromLine(port, buffer, count, received, timeoutMs);
 }
 
 int ComPortDelay(void* /*context*/, std::uint32_t milliseconds) {

@@ -1,4 +1,5 @@
 // Sending and receiving over a real pseudo-terminal, the test playing the module.
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -113,6 +114,48 @@ TEST_F(PortFixture, ReceiveCollectsAReplySplitOverSeveralWrites) {
     module.join();
     EXPECT_EQ(received, kReply.size());
     EXPECT_EQ(buffer, kReply);
+}
+
+// Characters that come while the receive waits, fewer than it asked for:
+// however the line is told to hold its input back, the wait ends at its
+// deadline with what came.
+TEST_F(PortFixture, ReceiveEndsAtTheDeadlineWithWhatCameWhileWaiting) {
+    const Bytes part(kReply.begin(), kReply.begin() + 5);
+    std::thread module([&] { peer.Write(part); });
+    Bytes buffer(kReply.size());
+    std::uint32_t received = 0;
+    const auto start = Clock::now();
+    EXPECT_EQ(Receive(buffer, &received, 300), HVX_E_TIME_OUT);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
+    module.join();
+    EXPECT_EQ(received, part.size());
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + received), part);
+}
+
+// The whole reply written while the receive waits: the wait ends with it.
+TEST_F(PortFixture, ReceiveEndsWithAReplyThatComesWhileWaiting) {
+    std::thread module([&] { peer.Write(kReply); });
+    Bytes buffer(kReply.size());
+    std::uint32_t received = 0;
+    EXPECT_EQ(Receive(buffer, &received, kDeadlineBeyondTestTimeout), HVX_OK);
+    module.join();
+    EXPECT_EQ(buffer, kReply);
+}
+
+// After any receive, a single character waiting wakes poll() again, as for
+// the program's other waits on the port.
+TEST_P(ReceiveTest, LeavesThePortReportingEachCharacter) {
+    const ReceiveCase& c = GetParam();
+    Deliver(Pattern(c.arrived));
+    Bytes buffer(c.asked);
+    std::uint32_t received = 0;
+    Receive(buffer, &received, c.timeoutMs);
+    Bytes rest(64);
+    Receive(rest, &received, 0);   // whatever the receive left
+
+    Deliver(BytesOf("x"));
+    pollfd port{.fd = app.m_comHandle, .events = POLLIN, .revents = 0};
+    EXPECT_EQ(poll(&port, 1, 0), 1);
 }
 
 struct HangUpCase {

@@ -1,12 +1,17 @@
 #include "tools/ctl/ctl_errors.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
+
+#include "serial/process_list.h"
 
 namespace {
 
@@ -53,13 +58,6 @@ std::string UserName() {
     return "$USER";
 }
 
-std::string FirstLine(const fs::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
 }  // namespace
 
 std::string FailureAdvice(HvxResult code) {
@@ -72,20 +70,27 @@ std::string PortHolders(const std::string& path, const std::string& procRoot) {
     if (error) return {};
     const std::string self = std::to_string(getpid());
     std::string holders;
-    for (fs::directory_iterator it(procRoot, error), end; !error && it != end; it.increment(error)) {
-        const std::string pid = it->path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
-        std::error_code fdError;
-        for (fs::directory_iterator fd(it->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
-             fd.increment(fdError)) {
-            std::error_code linkError;
-            if (fs::read_symlink(fd->path(), linkError) == port && !linkError) {
-                holders += (holders.empty() ? "" : ", ") + pid + " (" +
-                           FirstLine(it->path() / "comm") + ")";
+    ForEachProcess(procRoot, [&](int rootFd, const char* pid) {
+        if (pid == self) return false;
+        const int fdList = openat(rootFd, (std::string(pid) + "/fd").c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* fds = fdList < 0 ? nullptr : fdopendir(fdList);
+        if (fds == nullptr) {
+            if (fdList >= 0) close(fdList);
+            return false;   // another user's process, or one that ended meanwhile
+        }
+        while (const dirent* fd = readdir(fds)) {
+            char target[PATH_MAX];
+            const ssize_t n = readlinkat(fdList, fd->d_name, target, sizeof target);
+            if (n > 0 && port.native() == std::string_view(target, static_cast<std::size_t>(n))) {
+                holders += (holders.empty() ? "" : ", ") + std::string(pid) + " (" +
+                           ProcessFileLine(rootFd, pid, "comm") + ")";
                 break;
             }
         }
-    }
+        closedir(fds);
+        return false;
+    });
     return holders;
 }
 
