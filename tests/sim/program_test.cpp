@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,17 +174,21 @@ INSTANTIATE_TEST_SUITE_P(Program, Signals, testing::Values(SIGINT, SIGTERM),
                                                             : "Signal" + std::to_string(info.param);
                          });
 
-TEST(Program, LogHasOneLineForEachRequestAndReply) {
+class LogLines : public testing::TestWithParam<std::vector<std::string>> {};
+
+// Both lines are in the log by the time the reply has come, paced or not:
+// a reader who has the reply may read the log at once.
+TEST_P(LogLines, OneForEachRequestAndReplyOnceTheReplyHasCome) {
     const std::string log = TempPath("log");
     std::filesystem::remove(log);
-    {
-        SimProcess sim({"--steady", "--log", log});
-        Port port;
-        ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
-        std::uint32_t value = 0;
-        ASSERT_EQ(HvxGetSetting(0x01, 5, &value), HVX_OK);
-        port.CloseComPort();
-    }
+    std::vector<std::string> args = GetParam();
+    args.insert(args.end(), {"--steady", "--log", log});
+    SimProcess sim(args);
+    Port port;
+    ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
+    std::uint32_t value = 0;
+    ASSERT_EQ(HvxGetSetting(0x01, 5, &value), HVX_OK);
+
     std::ifstream in(log);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -192,6 +197,14 @@ TEST(Program, LogHasOneLineForEachRequestAndReply) {
     EXPECT_NE(lines[0].find(".600105r62."), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("600105R00001432"), std::string::npos) << lines[1];
 }
+
+INSTANTIATE_TEST_SUITE_P(Program, LogLines,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"--baud", "9600"},
+                                         std::vector<std::string>{"--baud", "256000"}),
+                         [](const auto& info) {
+                             return info.param.empty() ? std::string("Unpaced") : "Baud" + info.param[1];
+                         });
 
 TEST(Program, StoredSettingsSurviveARestartOfTheProgram) {
     const std::string state = TempPath("state");
@@ -274,6 +287,37 @@ TEST(Program, PacedLineTakesAtLeastTheWireTime) {
     ASSERT_EQ(HvxGetSetting(0x01, 5, &value), HVX_OK);
     // 11 request and 19 reply characters of 10 bits at 9600 baud.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::microseconds(30 * 10 * 1'000'000 / 9600));
+}
+
+// On a paced line the module sends its reply a character at a time: the k-th
+// character cannot arrive before the request's characters and k of the
+// reply's have crossed the line.
+TEST(Program, PacedReplyComesACharacterAtATime) {
+    SimProcess sim({"--steady", "--baud", "9600"});
+    const std::string path = sim.NextLine();
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    termios raw{};
+    ASSERT_EQ(tcgetattr(fd, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &raw), 0);
+    const std::string request = "\x02" "600105r62\x03";
+    const auto charTime = std::chrono::microseconds(10 * 1'000'000 / 9600);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    std::string reply;
+    while (reply.empty() || reply.back() != '\x03') {
+        pollfd readable{fd, POLLIN, 0};
+        ASSERT_EQ(poll(&readable, 1, 10'000), 1) << "the reply stopped after " << reply;
+        char c = 0;
+        ASSERT_EQ(read(fd, &c, 1), 1);
+        reply += c;
+        EXPECT_GE(std::chrono::steady_clock::now() - start,
+                  charTime * static_cast<long>(request.size() + reply.size()))
+            << "character " << reply.size() << " came early";
+    }
+    close(fd);
+    EXPECT_EQ(reply.size(), 19u) << reply;
 }
 
 struct UsageCase {

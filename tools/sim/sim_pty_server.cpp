@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -16,9 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <functional>
 
 namespace {
 
@@ -91,6 +93,9 @@ public:
         : m_model(model), m_options(options), m_start(Clock::now()) {
         if (options.baud != 0) {
             m_charTime = std::chrono::nanoseconds(10'000'000'000LL / options.baud);
+            // The line keeps time to the character; the default 50 µs of
+            // timer slack would stretch every one of them.
+            prctl(PR_SET_TIMERSLACK, 1000, 0, 0, 0);
         }
     }
 
@@ -107,7 +112,11 @@ private:
     bool WaitUntil(Clock::time_point until);
     void TakeInput();
     void HandleFrames();
-    void SendReply(const std::vector<std::uint8_t>& bytes);
+    // Hands the reply's characters over, each once its last bit would have
+    // left the module when the first started at start; whileSending runs
+    // after the first has gone.
+    void SendReply(const std::vector<std::uint8_t>& bytes, Clock::time_point start,
+                   const std::function<void()>& whileSending);
     void Log(std::uint32_t number, char direction, const std::vector<std::uint8_t>& bytes,
              const std::string& note);
 
@@ -179,7 +188,12 @@ bool Server::WaitUntil(Clock::time_point until) {
             const int ms = static_cast<int>((left - std::chrono::milliseconds(1)).count() / 1000);
             if (poll(&signal, 1, ms) > 0) m_stopping = true;
         } else {
-            std::this_thread::sleep_until(until);
+            // To the microsecond: a reply's characters are due 39 µs apart.
+            const auto since = until.time_since_epoch();
+            const timespec at{
+                .tv_sec = static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count()),
+                .tv_nsec = static_cast<long>((since % std::chrono::seconds(1)).count())};
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
         }
     }
     return false;
@@ -216,10 +230,14 @@ void Server::HandleFrames() {
         }
         std::vector<std::uint8_t> frame(m_input.begin(), etx + 1);
         m_input.erase(m_input.begin(), etx + 1);
-        if (!WaitUntil(m_inputArrives - m_charTime * static_cast<long>(m_input.size()))) return;
+        // The module reads the request once its last character has arrived,
+        // and times its reply from then, however late this program woke.
+        const Clock::time_point requestEnd =
+            m_inputArrives - m_charTime * static_cast<long>(m_input.size());
+        if (!WaitUntil(requestEnd)) return;
 
         const HvxSimReply reply = m_model.Handle(frame, NowMs());
-        Log(reply.requestNumber, '>', frame, "");
+        if (reply.hangUp || reply.bytes.empty()) Log(reply.requestNumber, '>', frame, "");
         if (!reply.warning.empty()) {
             std::fprintf(stderr, "hvx5170-sim: %s\n", reply.warning.c_str());
             std::fflush(stderr);
@@ -237,33 +255,58 @@ void Server::HandleFrames() {
             Log(reply.requestNumber, '<', {}, reply.note.empty() ? "no reply" : reply.note);
             continue;
         }
-        if (!WaitUntil(Clock::now() + std::chrono::milliseconds(reply.delayMs))) return;
-        Log(reply.requestNumber, '<', reply.bytes, reply.note);
-        SendReply(reply.bytes);
+        // A reply this program is late with catches up by at most 1 ms:
+        // more would bunch characters that a module spaces out.
+        const Clock::time_point replyStart =
+            std::max(requestEnd + std::chrono::milliseconds(reply.delayMs),
+                     Clock::now() - std::chrono::milliseconds(1));
+        // Logged while the reply goes out, before its last character: a
+        // reader of the log who has the reply finds both lines.
+        SendReply(reply.bytes, replyStart, [&] {
+            Log(reply.requestNumber, '>', frame, "");
+            Log(reply.requestNumber, '<', reply.bytes, reply.note);
+        });
     }
 }
 
-void Server::SendReply(const std::vector<std::uint8_t>& bytes) {
-    const auto start = Clock::now();
-    const auto giveUp = start + std::chrono::seconds(1) + m_charTime * bytes.size();
+void Server::SendReply(const std::vector<std::uint8_t>& bytes, Clock::time_point start,
+                       const std::function<void()>& whileSending) {
+    if (m_charTime.count() == 0) {
+        // Unpaced: the whole reply at once, at its time.
+        whileSending();
+        if (!WaitUntil(start)) return;
+    }
+    const auto giveUp = std::max(start, Clock::now()) + std::chrono::seconds(1) +
+                        m_charTime * bytes.size();
+    bool logged = m_charTime.count() == 0;
     std::size_t sent = 0;
     while (sent < bytes.size() && !m_stopping) {
         std::size_t due = bytes.size();
         if (m_charTime.count() != 0) {
-            // A character is handed over once its last bit would have left the
-            // module: the k-th one a whole k character times after the start.
-            due = std::min<std::size_t>(bytes.size(),
-                                        static_cast<std::size_t>((Clock::now() - start) / m_charTime));
+            // The k-th character is due k character times after the start.
+            const auto now = Clock::now();
+            due = now < start ? 0
+                              : std::min<std::size_t>(bytes.size(),
+                                                      static_cast<std::size_t>((now - start) / m_charTime));
         }
         if (due > sent) {
+            if (!logged && due == bytes.size()) {
+                whileSending();   // no character left to log behind
+                logged = true;
+            }
             const ssize_t written = ::write(m_pty.master, bytes.data() + sent, due - sent);
             if (written > 0) sent += static_cast<std::size_t>(written);
             if (written < 0 && errno != EAGAIN && errno != EINTR) return;
         }
-        if (sent == bytes.size()) return;
+        if (sent == bytes.size()) break;
+        if (!logged && sent > 0) {
+            whileSending();
+            logged = true;
+            continue;
+        }
         if (Clock::now() > giveUp) {
             Log(0, '<', {}, "reply cut: the line does not take it");
-            return;
+            break;
         }
         if (m_charTime.count() != 0 && due >= sent) {
             WaitUntil(start + m_charTime * (sent + 1));
