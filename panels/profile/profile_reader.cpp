@@ -196,3 +196,12 @@ std::string FamilyFault(const Profile& profile, std::uint32_t moduleType) {
     return "was saved from a module of type " + std::to_string(profile.module.family) +
            "; this module's type is " + std::to_string(moduleType);
 }
+
+std::string ProfileFaultText(const std::string& fileName, const std::string& fault) {
+    for (const char* verb : {"is ", "has ", "was "}) {
+        if (fault.rfind(verb, 0) == 0) {
+            return fileName + " " + fault;
+        }
+    }
+    return fileName + ": " + fault;
+}

@@ -24,5 +24,9 @@ struct ProfileReadResult {
 // keep the file's order (ApplyOrder and Differences put them in order).
 ProfileReadResult ReadProfile(std::string_view bytes);
 
+// A fault as said of the file: "rack.json is version 2 of ...",
+// "rack.json: setting entry 3 names ...".
+std::string ProfileFaultText(const std::string& fileName, const std::string& fault);
+
 // Empty when the profile was saved from a module of this type; else why not.
 std::string FamilyFault(const Profile& profile, std::uint32_t moduleType);

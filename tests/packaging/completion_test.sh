@@ -16,6 +16,8 @@ by_id=usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0
 ln -s ../../dev/ttyUSB0 "$scratch/serial/by-id/$by_id"
 ln -s dev/ttyUSB1 "$scratch/link"
 cd "$scratch" || exit 1   # for the relative paths below
+mkdir -p "$scratch/profiles"
+touch "$scratch/profiles/rack.json"
 export BASH_COMPLETION_USER_DIR=$scratch
 
 # shellcheck disable=SC1091
@@ -47,7 +49,7 @@ ports=$("$ctl" ports 2>/dev/null | awk 'NF { print $1 }' | sort)
 
 # name | command line | the candidates expected, separated by "|"
 cases=(
-  "every command|hvx5170ctl |catalogue|get|get64|monitor|ports|set|show|store|upgrade"
+  "every command|hvx5170ctl |catalogue|config|get|get64|monitor|ports|set|show|store|upgrade"
   "command by its start|hvx5170ctl s|set|show|store"
   "command after an option|hvx5170ctl -q g|get|get64"
   "command after a port and its value|hvx5170ctl -p /dev/ttyS0 st|store"
@@ -63,6 +65,10 @@ cases=(
   "several names for a fragment are listed|hvx5170ctl get 0x90 lnb|10  LNB voltage|11  LNB tone|9  LNB enable"
   "get64 takes the statistics|hvx5170ctl get64 post-ldpc|11"
   "nothing for a value to write|hvx5170ctl set 0x90 10 |"
+  "what config does|hvx5170ctl config |apply|diff|save"
+  "what config does by its start|hvx5170ctl -q config s|save"
+  "config's options after what it does|hvx5170ctl config apply --d|--dry-run"
+  "profile files for config|hvx5170ctl config apply $scratch/profiles/r|$scratch/profiles/rack.json"
   "firmware files for upgrade|hvx5170ctl upgrade $scratch/firmware/hvx|$scratch/firmware/hvx5170b_v13.hvx"
 )
 # The ports are whatever this machine has; the same list wherever a port goes.

@@ -17,7 +17,7 @@ pages=(
   "hvx5170util|"
   "hvx5170-sim|$sim --help"
   "hvx5170-exporter|$exporter --help"
-  "hvx5170ctl|$ctl --help|$ctl ports --help|$ctl catalogue --help|$ctl get --help|$ctl get64 --help|$ctl set --help|$ctl show --help|$ctl store --help|$ctl upgrade --help|$ctl monitor --help"
+  "hvx5170ctl|$ctl --help|$ctl ports --help|$ctl catalogue --help|$ctl get --help|$ctl get64 --help|$ctl set --help|$ctl show --help|$ctl store --help|$ctl upgrade --help|$ctl monitor --help|$ctl config --help"
 )
 
 for entry in "${pages[@]}"; do

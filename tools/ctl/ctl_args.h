@@ -14,6 +14,7 @@ enum ExitStatus : int {
     kExitOk = 0,
     kExitFailure = 1,   // the line or the module reported a failure
     kExitUsage = 2,     // bad arguments; nothing was sent
+    kExitDiffers = 3,   // config diff: the module differs from the file
 };
 
 // A decimal number or a "0x"-prefixed hexadecimal one, digits only: no sign,

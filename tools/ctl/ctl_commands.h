@@ -17,3 +17,4 @@ int RunMonitor(Session& session, const Invocation& invocation);
 int RunShow(Session& session, const Invocation& invocation);
 int RunStore(Session& session, const Invocation& invocation);
 int RunUpgrade(Session& session, const Invocation& invocation);
+int RunConfig(Session& session, const Invocation& invocation);

@@ -22,9 +22,9 @@ use them on trusted networks or through an SSH tunnel (ssh -L). Without
 --port the port named by HVX5170_PORT is used, else the port last chosen in
 hvx5170util ("ComPort" of its settings), else the first serial port found
 (see "ports"). --port is not remembered.
-Commands that change the module (set, store, upgrade) never take the first
-port found: they need --port, HVX5170_PORT or a stored port, else they exit
-with status 2.
+Commands that change the module (set, store, upgrade, config apply) never
+take the first port found: they need --port, HVX5170_PORT or a stored port,
+else they exit with status 2.
 )",
 
     R"(Numbers are decimal (144) or hexadecimal with "0x" (0x90).
@@ -41,7 +41,9 @@ stdout) are a failure: "write error: " and the reason on stderr, exit status
    stderr, e.g. "HVX_E_TIME_OUT"), or no usable module answered
 2  a usage error, an unknown setting, a value that does not suit its
    setting, or no port named for a command that changes the module; nothing
-   was sent
+   was sent. For config diff and apply also a settings file that is refused:
+   nothing was written
+3  config diff: the module's settings differ from the file's
 )",
 
     R"(HVX5170_PORT  the port to use when --port is not given
@@ -76,6 +78,10 @@ const std::vector<OptionSpec> kCommandOptions{
     {"live", 0, "", "on a terminal, one block redrawn in place with bars and peaks"},
     {"json", 0, "", "JSON: stable field names, numbers as numbers, null for no value"},
     {"raw", 0, "", "a value as the unsigned number of its bits, whatever its type"},
+    {"dry-run", 0, "", "say what would change and write nothing"},
+    {"store", 0, "", "store the settings in flash memory at the end, when every write succeeded"},
+    {"include-address", 0, "", "the I2C address too, which otherwise belongs to the one module"},
+    {"force", 0, "", "take a profile saved from another module type"},
 };
 
 const std::vector<CommandSpec> kCommands{
@@ -291,6 +297,58 @@ Examples:
   $ hvx5170ctl monitor --count 3
   $ hvx5170ctl monitor --live --interval 250
   $ hvx5170ctl monitor --interval 200 --csv > reception.csv
+)"},
+    {"config", "save|diff|apply [FILE]",
+     "save the module's settings to a file, compare a module with one, apply one",
+     "hvx5170ctl --port /dev/ttyUSB1 config apply rack.json --store",
+     {"json", "include-address", "dry-run", "store", "force"},
+     R"(Settings profiles: every setting the dialog can write (the receiver settings of
+category 0x90, "Volatile storage" (0x02, 3) and the I2C address (0x01, 9)) as
+a JSON file, so that one module's configuration can be given to many, checked
+for drift and put back on a replaced module.
+
+config save [FILE] writes the module's profile to FILE (standard output when
+FILE is absent or "-"): "format": "hvx5170-settings", "version": 1, "saved"
+(the time, UTC), "module" (family: the module type; type, serial_number and
+firmware as the dialog shows them) and "settings", one object per setting
+with category, setting, name, raw (the value) and text (as the dialog shows
+it). The I2C address is marked "this_unit_only". FILE is written whole or not
+at all: an existing FILE is replaced only when the new one is complete.
+
+config diff FILE compares the module with FILE and prints one line per
+setting that differs, tab-separated: the name, the file's value and the
+module's value, as the dialog shows them. Nothing is printed when they are
+the same. The exit status is 0 when they are the same, 3 when they differ, 1
+when the line or the module failed and 2 when the file is refused. --json
+prints one object: port, file, same (true or false) and differences, each
+with category, setting, name, file and module (each with raw and text).
+
+config apply FILE writes the settings whose value differs from FILE's, the
+tuner mode before the symbol rate and tuner bandwidth it decides on, reads
+each back and prints one line per setting changed: the name, the value
+before and the value now. --dry-run prints the same lines and writes
+nothing. --store runs "Store in FLASH" once at the end, only when every
+write succeeded. If a write fails, apply stops, names the setting and the
+result code, lists what was applied before it and exits with status 1;
+running it again finishes the job. apply needs its port named, as set does.
+
+Only "raw" is read from a file; "name" and "text" are for the reader and are
+not checked. A file may leave settings out (they are left alone). The I2C
+address is compared and written only with --include-address. Before anything
+is written, and for diff and apply alike, a file is refused (exit status 2,
+naming the file and the fault) that is not JSON, has another format or a
+newer version, names a setting a profile does not carry (one this module
+family does not have, or a read-only one), gives a value too wide for its
+setting or a setting twice, or was saved from another module type (unless
+--force). FILE "-" reads standard input.
+
+Examples:
+  $ hvx5170ctl --port /dev/ttyUSB0 config save rack.json
+  $ hvx5170ctl --port /dev/ttyUSB1 config diff rack.json
+  Tuner mode	3	1
+  Frequency	1550000	1210000
+  $ jq '(.settings[] | select(.name == "LNB voltage") | .raw) = 3' rack.json > west.json
+  $ hvx5170ctl --port rfc2217://rack2:4001 config apply west.json --store
 )"},
 };
 

@@ -28,6 +28,7 @@ constexpr Runner kRunners[] = {
     {"ports", RunPorts}, {"catalogue", RunCatalogue}, {"get", RunGet},
     {"get64", RunGet64}, {"set", RunSet},             {"show", RunShow},
     {"store", RunStore}, {"upgrade", RunUpgrade},     {"monitor", RunMonitor},
+    {"config", RunConfig},
 };
 
 CommandFn RunnerOf(std::string_view command) {
