@@ -25,6 +25,7 @@
 #include "app/about_dlg.h"
 #include "app/hvx5170util_app.h"
 #include "app/port_tooltip.h"
+#include "app/settings_files.h"
 #include "app/signal_monitor_window.h"
 #include "controls/icon_resources.h"
 #include "app/template_window.h"
@@ -106,6 +107,7 @@ Hvx5170UtilDlg::Hvx5170UtilDlg(Hvx5170UtilApp& app, QWidget* parent)
     connect(about, &QShortcut::activated, this, &Hvx5170UtilDlg::ShowAbout);
     auto* monitor = new QShortcut(kSignalMonitorKey, this);
     connect(monitor, &QShortcut::activated, this, &Hvx5170UtilDlg::ShowSignalMonitor);
+    m_settingsFiles = new SettingsFiles(*this, app);
 
     setWindowIcon(m_hIcon);
     setWindowTitle(QStringLiteral("%1 v%2").arg(TemplateText(tpl.caption),
@@ -652,6 +654,7 @@ QMenu* Hvx5170UtilDlg::CreateContextMenu(QWidget* parent)
     QAction* monitor = menu->addAction(QStringLiteral("&Signal monitor"));
     monitor->setShortcut(kSignalMonitorKey);
     connect(monitor, &QAction::triggered, this, &Hvx5170UtilDlg::ShowSignalMonitor);
+    m_settingsFiles->AddTo(*menu);
     return menu;
 }
 

@@ -26,6 +26,7 @@ class PngImageCtrl;
 class UpgradePanel;
 class QMenu;
 class SignalMonitorWindow;
+class SettingsFiles;
 class QScrollArea;
 class QFocusEvent;
 
@@ -96,8 +97,10 @@ public:
     // name stored in the profile, and "idle" whenever a flow has ended.
     std::function<void(const QString& line)> m_traceHook;
 
-    // The context menu of the dialog: the signal monitor and About items.
+    // The context menu of the dialog: the signal monitor and About items,
+    // and the settings files' Save and Load.
     QMenu* CreateContextMenu(QWidget* parent);
+    SettingsFiles* SettingsFileItems() const { return m_settingsFiles; }
 
     // --- Signal monitor --------------------------------------------------
     // The monitor window (made on first use); null until then.
@@ -157,6 +160,7 @@ private:
     QIcon m_hIcon;
     FlowGate m_gate;
     SignalMonitorWindow* m_signalMonitor = nullptr;
+    SettingsFiles* m_settingsFiles = nullptr;   // a child of the dialog
     QTimer m_startupTimer;
     QTimer m_portTypingTimer;
     bool m_portTyped = false;   // a typed name waits to be opened

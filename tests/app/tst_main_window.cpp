@@ -444,7 +444,8 @@ void MainWindowTest::aboutBoxFromContextMenuAndF1()
     QVERIFY(QTest::qWaitForWindowActive(&run.dlg()));
 
     std::unique_ptr<QMenu> menu(run.dlg().CreateContextMenu(nullptr));
-    QCOMPARE(menu->actions().size(), 2);   // About, then the signal monitor
+    // About, the signal monitor, then (after a separator) the settings files.
+    QCOMPARE(menu->actions().size(), 5);
     QCOMPARE(menu->actions().front()->text(), QStringLiteral("&About Hvx5170BUtil..."));
 
     // The box opens window-modal and the call returns at once: no loop of its
