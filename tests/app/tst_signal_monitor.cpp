@@ -182,7 +182,7 @@ void SignalMonitorTest::opensFromTheMainWindow()
     } else if (way == QLatin1String("menu")) {
         std::unique_ptr<QMenu> menu(dlg.CreateContextMenu(&dlg));
         const QList<QAction*> items = menu->actions();
-        QCOMPARE(items.size(), 2);
+        QVERIFY(items.size() >= 2);   // the settings files' items follow
         QCOMPARE(items[0]->text(), QStringLiteral("&About Hvx5170BUtil..."));
         QCOMPARE(items[1]->text(), QStringLiteral("&Signal monitor"));
         QCOMPARE(items[1]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
