@@ -26,6 +26,16 @@ QString ChangeLine(const ProfileSetting& setting, std::uint32_t from, std::uint3
            QStringLiteral(" -> ") + Text(ProfileValueText(setting, to));
 }
 
+// The module's profile; false after the error box for a failed read.
+bool ReadModule(Hvx5170UtilDlg& dialog, Profile& module) {
+    ProfileFailure failure;
+    if (const HvxResult result = ReadModuleProfile(module, failure); result != HVX_OK) {
+        dialog.ShowHandlerError(result);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 SettingsFiles::SettingsFiles(Hvx5170UtilDlg& dialog, Hvx5170UtilApp& app)
@@ -83,19 +93,21 @@ void SettingsFiles::ShowWarning(const QString& text, bool information) {
     box.exec();
 }
 
-void SettingsFiles::Save() {
+bool SettingsFiles::InNormalOperation() {
     if (m_app.m_operatingMode != MODE_NORMAL) {
         m_dialog.ShowHandlerError(HVX_E_INVALID_MODE);
+        return false;
+    }
+    return true;
+}
+
+void SettingsFiles::Save() {
+    if (!InNormalOperation()) {
         return;
     }
     const QString path = ChooseSaveFile();
-    if (path.isEmpty()) {
-        return;
-    }
     Profile module;
-    ProfileFailure failure;
-    if (const HvxResult result = ReadModuleProfile(module, failure); result != HVX_OK) {
-        m_dialog.ShowHandlerError(result);
+    if (path.isEmpty() || !ReadModule(m_dialog, module)) {
         return;
     }
     const std::string fault = WriteWholeFile(QFile::encodeName(path).toStdString(), ProfileDocument(module));
@@ -105,8 +117,7 @@ void SettingsFiles::Save() {
 }
 
 void SettingsFiles::Load() {
-    if (m_app.m_operatingMode != MODE_NORMAL) {
-        m_dialog.ShowHandlerError(HVX_E_INVALID_MODE);
+    if (!InNormalOperation()) {
         return;
     }
     const std::string path = m_dialog.m_fileDialogHook
@@ -131,9 +142,7 @@ void SettingsFiles::Load() {
         return;
     }
     Profile module;
-    ProfileFailure failure;
-    if (const HvxResult result = ReadModuleProfile(module, failure); result != HVX_OK) {
-        m_dialog.ShowHandlerError(result);
+    if (!ReadModule(m_dialog, module)) {
         return;
     }
     if (const std::string fault = FamilyFault(*read.profile, module.module.family); !fault.empty()) {

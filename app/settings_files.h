@@ -32,6 +32,8 @@ public:
     std::function<QString()> m_saveDialogHook;
 
 private:
+    // Shows the dialog's error box when it returns false.
+    bool InNormalOperation();
     void Save();
     void Load();
     QString ChooseSaveFile();

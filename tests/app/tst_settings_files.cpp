@@ -49,6 +49,44 @@ const QByteArray kProfile = R"({"format": "hvx5170-settings", "version": 1, "mod
     "settings": [{"category": 144, "setting": 10, "raw": 3}, {"category": 144, "setting": 14, "raw": 1},
                  {"category": 1, "setting": 9, "raw": 58}]})";
 
+// The dialog on the simulator, with a folder for the files it is given.
+class Connected {
+public:
+    // False when the simulator or the dialog's connection did not come up.
+    bool Start()
+    {
+        if (!m_sim.IsRunning())
+            return false;
+        StoreComPort(m_sim.Port());
+        m_run = std::make_unique<DialogRun>();
+        return m_run->WaitForFlows();
+    }
+    DialogRun& run() { return *m_run; }
+    Hvx5170UtilDlg& dlg() { return m_run->dlg(); }
+    SettingsFiles& files() { return *m_run->dlg().SettingsFileItems(); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Writes the file and makes it the open dialog's choice.
+    void Offer(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = Path(name);
+        WriteFile(path, bytes);
+        dlg().m_fileDialogHook = [path] { return QFile::encodeName(path).toStdString(); };
+    }
+    void Choose(const QString& item)
+    {
+        std::unique_ptr<QMenu> menu;
+        QAction* action = MenuItem(dlg(), menu, item);
+        QVERIFY(action != nullptr);
+        action->trigger();
+    }
+
+private:
+    SimulatorProcess m_sim{{QStringLiteral("--steady")}};
+    std::unique_ptr<DialogRun> m_run;
+    QTemporaryDir m_dir;
+};
+
 }  // namespace
 
 class SettingsFilesTest : public QObject {
@@ -74,30 +112,21 @@ void SettingsFilesTest::itemsNeedAModuleInNormalOperation()
         QVERIFY(!save->isEnabled());
         QVERIFY(!MenuItem(run.dlg(), menu, kLoad)->isEnabled());
     }
-
-    SimulatorProcess sim({QStringLiteral("--steady")});
-    QVERIFY2(sim.IsRunning(), "hvx5170-sim did not start");
-    StoreComPort(sim.Port());
-    DialogRun connected;
-    QVERIFY(connected.WaitForFlows());
-    QVERIFY(MenuItem(connected.dlg(), menu, kSave)->isEnabled());
-    QVERIFY(MenuItem(connected.dlg(), menu, kLoad)->isEnabled());
+    Connected c;
+    QVERIFY2(c.Start(), "hvx5170-sim did not start or answer");
+    QVERIFY(MenuItem(c.dlg(), menu, kSave)->isEnabled());
+    QVERIFY(MenuItem(c.dlg(), menu, kLoad)->isEnabled());
 }
 
 void SettingsFilesTest::saveWritesTheModulesSettings()
 {
-    SimulatorProcess sim({QStringLiteral("--steady")});
-    QVERIFY2(sim.IsRunning(), "hvx5170-sim did not start");
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("rack.json"));
-    run.dlg().SettingsFileItems()->m_saveDialogHook = [&] { return path; };
-    std::unique_ptr<QMenu> menu;
-    MenuItem(run.dlg(), menu, kSave)->trigger();
+    Connected c;
+    QVERIFY2(c.Start(), "hvx5170-sim did not start or answer");
+    const QString path = c.Path(QStringLiteral("rack.json"));
+    c.files().m_saveDialogHook = [&] { return path; };
+    c.Choose(kSave);
 
-    QCOMPARE(run.errorBoxes, QStringList());
+    QCOMPARE(c.run().errorBoxes, QStringList());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -114,7 +143,7 @@ void SettingsFilesTest::saveWritesTheModulesSettings()
                           : setting[QStringLiteral("name")] == QStringLiteral("I2C address") ? 1027
                                                                                               : 0;
         if (field != 0) {
-            QCOMPARE(setting[QStringLiteral("text")].toString(), run.FieldText(field));
+            QCOMPARE(setting[QStringLiteral("text")].toString(), c.run().FieldText(field));
             ++compared;
         }
     }
@@ -123,108 +152,80 @@ void SettingsFilesTest::saveWritesTheModulesSettings()
 
 void SettingsFilesTest::loadAppliesTheDifferencesOnceConfirmedAndReadsThePanels()
 {
-    SimulatorProcess sim({QStringLiteral("--steady")});
-    QVERIFY2(sim.IsRunning(), "hvx5170-sim did not start");
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
-    QCOMPARE(run.FieldText(1013), QStringLiteral("3"));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("west.json"));
-    WriteFile(path, kProfile);
-    run.dlg().m_fileDialogHook = [&] { return QFile::encodeName(path).toStdString(); };
+    Connected c;
+    QVERIFY2(c.Start(), "hvx5170-sim did not start or answer");
+    QCOMPARE(c.run().FieldText(1013), QStringLiteral("3"));
+    c.Offer(QStringLiteral("west.json"), kProfile);
     QString question;
-    run.dlg().SettingsFileItems()->m_confirmHook = [&](const QString& text) {
+    c.files().m_confirmHook = [&](const QString& text) {
         question = text;
         return true;
     };
-    std::unique_ptr<QMenu> menu;
-    MenuItem(run.dlg(), menu, kLoad)->trigger();
+    c.Choose(kLoad);
 
     QCOMPARE(question, QStringLiteral("Write these settings from west.json to the module?\n\n"
                                       "Tuner mode: 3 -> 1\n"
                                       "LNB voltage: 2 -> 3\n\n"
                                       "The file's I2C address: 0x60 -> 0x3A belongs to the module it came "
                                       "from and is not changed."));
-    QCOMPARE(run.errorBoxes, QStringList());
+    QCOMPARE(c.run().errorBoxes, QStringList());
     // The panels read again: tuner mode 1 brings the bandwidth in.
-    QCOMPARE(run.FieldText(1013), QStringLiteral("1"));
-    QCOMPARE(run.FieldText(1043), QStringLiteral("3"));
-    QCOMPARE(run.FieldText(1024), QStringLiteral("36"));
-    QCOMPARE(run.FieldText(1027), QStringLiteral("0x60"));
-    QVERIFY(!run.dlg().IsBusy());
+    QCOMPARE(c.run().FieldText(1013), QStringLiteral("1"));
+    QCOMPARE(c.run().FieldText(1043), QStringLiteral("3"));
+    QCOMPARE(c.run().FieldText(1024), QStringLiteral("36"));
+    QCOMPARE(c.run().FieldText(1027), QStringLiteral("0x60"));
+    QVERIFY(!c.dlg().IsBusy());
 }
 
 void SettingsFilesTest::loadDeclinedWritesNothing()
 {
-    SimulatorProcess sim({QStringLiteral("--steady")});
-    QVERIFY2(sim.IsRunning(), "hvx5170-sim did not start");
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("west.json"));
-    WriteFile(path, kProfile);
-    run.dlg().m_fileDialogHook = [&] { return QFile::encodeName(path).toStdString(); };
-    run.dlg().SettingsFileItems()->m_confirmHook = [](const QString&) { return false; };
-    std::unique_ptr<QMenu> menu;
-    MenuItem(run.dlg(), menu, kLoad)->trigger();
+    Connected c;
+    QVERIFY2(c.Start(), "hvx5170-sim did not start or answer");
+    c.Offer(QStringLiteral("west.json"), kProfile);
+    c.files().m_confirmHook = [](const QString&) { return false; };
+    c.Choose(kLoad);
 
-    run.dlg().RefreshAll();   // what the module holds now
-    QCOMPARE(run.FieldText(1013), QStringLiteral("3"));
-    QCOMPARE(run.FieldText(1043), QStringLiteral("2"));
-    QCOMPARE(run.errorBoxes, QStringList());
+    c.dlg().RefreshAll();   // what the module holds now
+    QCOMPARE(c.run().FieldText(1013), QStringLiteral("3"));
+    QCOMPARE(c.run().FieldText(1043), QStringLiteral("2"));
+    QCOMPARE(c.run().errorBoxes, QStringList());
 }
 
 void SettingsFilesTest::badFileIsRefusedWithTheErrorBox()
 {
-    SimulatorProcess sim({QStringLiteral("--steady")});
-    QVERIFY2(sim.IsRunning(), "hvx5170-sim did not start");
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("new.json"));
-    WriteFile(path, R"({"format": "hvx5170-settings", "version": 2})");
-    run.dlg().m_fileDialogHook = [&] { return QFile::encodeName(path).toStdString(); };
+    Connected c;
+    QVERIFY2(c.Start(), "hvx5170-sim did not start or answer");
+    c.Offer(QStringLiteral("new.json"), R"({"format": "hvx5170-settings", "version": 2})");
     bool asked = false;
-    run.dlg().SettingsFileItems()->m_confirmHook = [&](const QString&) { return asked = true; };
-    std::unique_ptr<QMenu> menu;
-    MenuItem(run.dlg(), menu, kLoad)->trigger();
+    c.files().m_confirmHook = [&](const QString&) { return asked = true; };
+    c.Choose(kLoad);
 
-    QCOMPARE(run.errorBoxes,
+    QCOMPARE(c.run().errorBoxes,
              QStringList{QStringLiteral("new.json is version 2 of the settings format; this program reads version 1")});
     QVERIFY(!asked);
 }
 
 void SettingsFilesTest::anotherFlowWaitsWhileLoadAsks()
 {
-    SimulatorProcess sim({QStringLiteral("--steady")});
-    QVERIFY2(sim.IsRunning(), "hvx5170-sim did not start");
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("west.json"));
-    WriteFile(path, kProfile);
-    run.dlg().m_fileDialogHook = [&] { return QFile::encodeName(path).toStdString(); };
+    Connected c;
+    QVERIFY2(c.Start(), "hvx5170-sim did not start or answer");
+    c.Offer(QStringLiteral("west.json"), kProfile);
     bool saveAsked = false;
-    run.dlg().SettingsFileItems()->m_saveDialogHook = [&] {
+    c.files().m_saveDialogHook = [&] {
         saveAsked = true;
         return QString();
     };
     bool busyWhileAsking = false;
-    run.dlg().SettingsFileItems()->m_confirmHook = [&](const QString&) {
+    c.files().m_confirmHook = [&](const QString&) {
         // The question box lets events run: a Save chosen meanwhile is turned away.
-        busyWhileAsking = run.dlg().IsBusy();
-        run.dlg().SettingsFileItems()->SaveSettings();
+        busyWhileAsking = c.dlg().IsBusy();
+        c.files().SaveSettings();
         return false;
     };
-    std::unique_ptr<QMenu> menu;
-    MenuItem(run.dlg(), menu, kLoad)->trigger();
+    c.Choose(kLoad);
     QVERIFY(busyWhileAsking);
     QVERIFY(!saveAsked);
-    QVERIFY(!run.dlg().IsBusy());
+    QVERIFY(!c.dlg().IsBusy());
 }
 
 QTEST_MAIN(SettingsFilesTest)

@@ -174,23 +174,40 @@ int Save(Session& session, const Invocation& invocation) {
     return kExitOk;
 }
 
-int Diff(Session& session, const Invocation& invocation) {
+// A file and the module it is compared with.
+struct Comparison {
+    Profile file;
+    Profile module;
+    std::vector<ProfileDifference> differences;   // in the order they are applied
+};
+
+// The file FILE read and checked first, then the module: the connection
+// check, its profile and its type. kExitOk, or the exit status with the
+// reason on stderr.
+int Compare(Session& session, const Invocation& invocation, ConsoleView& view, PortUse use, Comparison& out) {
     const std::string& path = invocation.args[1];
     int status = kExitOk;
-    const std::optional<Profile> file = ReadFileProfile(path, status);
+    std::optional<Profile> file = ReadFileProfile(path, status);
     if (!file) {
         return status;
     }
+    out.file = std::move(*file);
+    if ((status = CheckModule(session, view, use)) != kExitOk || (status = ReadModule(out.module)) != kExitOk ||
+        (status = CheckFamily(path, out.file, out.module, invocation.Has("force"))) != kExitOk) {
+        return status;
+    }
+    out.differences = Differences(out.file, out.module.settings, invocation.Has("include-address"));
+    return kExitOk;
+}
+
+int Diff(Session& session, const Invocation& invocation) {
+    const std::string& path = invocation.args[1];
     ConsoleView view(session.PortText());
-    if ((status = CheckModule(session, view, PortUse::kRead)) != kExitOk) {
+    Comparison compared;
+    if (const int status = Compare(session, invocation, view, PortUse::kRead, compared); status != kExitOk) {
         return status;
     }
-    Profile module;
-    if ((status = ReadModule(module)) != kExitOk ||
-        (status = CheckFamily(path, *file, module, invocation.Has("force"))) != kExitOk) {
-        return status;
-    }
-    const auto differences = Differences(*file, module.settings, invocation.Has("include-address"));
+    const std::vector<ProfileDifference>& differences = compared.differences;
     if (invocation.Has("json")) {
         QJsonArray list;
         for (const ProfileDifference& d : differences) {
@@ -217,22 +234,12 @@ int Diff(Session& session, const Invocation& invocation) {
 }
 
 int Apply(Session& session, const Invocation& invocation) {
-    const std::string& path = invocation.args[1];
-    int status = kExitOk;
-    const std::optional<Profile> file = ReadFileProfile(path, status);
-    if (!file) {
-        return status;
-    }
     ConsoleView view(session.PortText());
-    if ((status = CheckModule(session, view, PortUse::kWrite)) != kExitOk) {
+    Comparison compared;
+    if (const int status = Compare(session, invocation, view, PortUse::kWrite, compared); status != kExitOk) {
         return status;
     }
-    Profile module;
-    if ((status = ReadModule(module)) != kExitOk ||
-        (status = CheckFamily(path, *file, module, invocation.Has("force"))) != kExitOk) {
-        return status;
-    }
-    const auto differences = Differences(*file, module.settings, invocation.Has("include-address"));
+    const std::vector<ProfileDifference>& differences = compared.differences;
     if (invocation.Has("dry-run")) {
         for (const ProfileDifference& d : differences) {
             PrintChange(*d.setting, d.moduleRaw, d.fileRaw);
