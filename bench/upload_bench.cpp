@@ -13,7 +13,7 @@
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
 #include "serial/hvx_app_core.h"
-#include "tests/reliability/terminal_server.h"
+#include "tests/support/terminal_server.h"
 
 namespace {
 

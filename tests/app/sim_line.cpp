@@ -7,15 +7,21 @@
 SimulatorProcess::SimulatorProcess(const QStringList& arguments)
 {
     const QString program = qEnvironmentVariable("HVX5170_SIM");
-    if (program.isEmpty())
+    if (program.isEmpty()) {
+        m_failure = QStringLiteral("HVX5170_SIM is not set: run the test through CTest");
         return;
+    }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(program, arguments);
-    if (!m_process.waitForStarted(5000))
+    if (!m_process.waitForStarted(5000)) {
+        m_failure = QStringLiteral("cannot start %1: %2").arg(program, m_process.errorString());
         return;
+    }
     while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(5000))
+        if (!m_process.waitForReadyRead(5000)) {
+            m_failure = QStringLiteral("%1 printed no line path: %2").arg(program, m_process.errorString());
             return;
+        }
     }
     m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
 }

@@ -15,6 +15,8 @@ public:
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
     bool IsRunning() const { return !m_port.isEmpty(); }
+    // Why it is not running: for the test's failure message.
+    const QString& Failure() const { return m_failure; }
     // The slave side's path, as the simulator prints it first.
     const QString& Port() const { return m_port; }
     // Waits for the simulator to print the path of a new line (after a
@@ -24,6 +26,7 @@ public:
 private:
     QProcess m_process;
     QString m_port;
+    QString m_failure;
 };
 
 // A pseudo-terminal whose other side is held open but never answers.

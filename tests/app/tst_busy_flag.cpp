@@ -78,8 +78,7 @@ void BusyFlagTest::clicksDuringAFlowStartNothing()
 {
     QFETCH(int, flowButton);
     SimulatorProcess sim({QStringLiteral("--steady")});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     StoreComPort(sim.Port());
     DialogRun run;
     QVERIFY(run.WaitForFlows());
@@ -122,8 +121,7 @@ void BusyFlagTest::clicksDuringAFlowStartNothing()
 void BusyFlagTest::closeRequestWaitsForTheFlow()
 {
     SimulatorProcess sim({QStringLiteral("--steady")});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     StoreComPort(sim.Port());
     DialogRun run;
     QVERIFY(run.WaitForFlows());
@@ -171,8 +169,7 @@ void BusyFlagTest::aboutBoxLeavesAnUploadRunning()
     }
     SimulatorProcess sim({QStringLiteral("--steady"), QStringLiteral("--mode"), QStringLiteral("1"),
                           QStringLiteral("--reboot-ms"), QStringLiteral("100")});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     StoreComPort(sim.Port());
     DialogRun run;
     QVERIFY(run.WaitForFlows());

@@ -14,7 +14,7 @@
 #include "panels/panel_flows.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/sim_line.h"
-#include "tests/reliability/terminal_server.h"
+#include "tests/support/terminal_server.h"
 
 namespace {
 
@@ -138,8 +138,7 @@ void ConnectionTest::typingPastTheModulesPortNeverTalksToIt()
     // Typing "ttyUSB10" passes "ttyUSB1" on the way: a module there must not
     // be opened or asked anything.
     SimulatorProcess sim({QStringLiteral("--steady")});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     DialogRun run;
     QVERIFY(run.WaitForFlows());
     run.ClearTrace();
@@ -172,8 +171,7 @@ void ConnectionTest::choosingFromTheListDropsTheTypedName()
 void ConnectionTest::pickingTheShownEntryDoesNothing()
 {
     SimulatorProcess sim({QStringLiteral("--steady")});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     StoreComPort(sim.Port());
     DialogRun run({L"/dev/null-not-a-port", sim.Port().toStdWString()});
     QVERIFY(run.WaitForFlows());
@@ -200,8 +198,7 @@ void ConnectionTest::pickingTheShownEntryDoesNothing()
 void ConnectionTest::firstDiscoveredPortIsTakenWhenNothingStored()
 {
     SimulatorProcess sim({QStringLiteral("--steady")});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     // Discovery order, not the list's sorted order, decides.
     DialogRun run({sim.Port().toStdWString(), L"/dev/AAA-sorts-first"});
     QVERIFY(run.WaitForFlows());
@@ -235,8 +232,7 @@ void ConnectionTest::moduleModes()
     QFETCH(bool, statusPanelFilled);
 
     SimulatorProcess sim(QStringList{QStringLiteral("--steady")} + simArguments);
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     StoreComPort(sim.Port());
     DialogRun run;
     QVERIFY(run.WaitForFlows());
@@ -293,8 +289,7 @@ void ConnectionTest::failedReadsCountAsFailedAttempts()
     QFETCH(QStringList, texts);
 
     SimulatorProcess sim({QStringLiteral("--steady"), QStringLiteral("--fault"), fault});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     StoreComPort(sim.Port());
     DialogRun run;
     QVERIFY(run.WaitForFlows());
@@ -334,8 +329,7 @@ void ConnectionTest::openErrorsExplainThemselvesInTheTooltip()
 
     // A later successful open takes the explanation away.
     SimulatorProcess sim({QStringLiteral("--steady")});
-    if (!sim.IsRunning())
-        return;
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     run.ClearTrace();
     run.dlg().PortBox()->setEditText(sim.Port());
     emit run.dlg().PortBox()->lineEdit()->textEdited(sim.Port());
@@ -347,8 +341,7 @@ void ConnectionTest::openErrorsExplainThemselvesInTheTooltip()
 void ConnectionTest::typedNetworkAddressConnectsThroughATerminalServer()
 {
     SimulatorProcess sim({QStringLiteral("--steady")});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     QTemporaryDir dir;
     Ser2netProgram server(dir.path().toStdString(), sim.Port().toStdString());
     DialogRun run;
@@ -371,8 +364,7 @@ void ConnectionTest::typedNetworkAddressConnectsThroughATerminalServer()
 void ConnectionTest::startupTickDuringAnotherFlowRunsUnderItsFlag()
 {
     SimulatorProcess sim({QStringLiteral("--steady")});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     StoreComPort(sim.Port());
     DialogRun run;
     // Before the tick, "Store in FLASH" fails (no port yet) and its error box
@@ -412,8 +404,7 @@ void ConnectionTest::openErrorTooltipGoesWithItsStatusText()
 
     // And a reopen that succeeds leaves no stale reason behind.
     SimulatorProcess sim({QStringLiteral("--steady")});
-    if (!sim.IsRunning())
-        return;
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     run.app().m_portName = sim.Port().toStdWString();
     ::OpenSelectedPort(run.app(), run.dlg(), true);
     QCOMPARE(run.FieldText(kStatus), QStringLiteral("OK"));

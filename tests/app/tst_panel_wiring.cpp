@@ -45,8 +45,7 @@ void PanelWiringTest::writeButtonsReachTheModule()
     QFETCH(QString, shown);
 
     SimulatorProcess sim({QStringLiteral("--steady")});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     StoreComPort(sim.Port());
     DialogRun run;
     QVERIFY(run.WaitForFlows());
@@ -74,8 +73,7 @@ void PanelWiringTest::writeButtonsReachTheModule()
 void PanelWiringTest::storeInFlashCountsTheWrite()
 {
     SimulatorProcess sim({QStringLiteral("--steady")});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     StoreComPort(sim.Port());
     DialogRun run;
     QVERIFY(run.WaitForFlows());
@@ -104,8 +102,7 @@ void PanelWiringTest::upgradeFromSelectToUploaded()
 
     SimulatorProcess sim({QStringLiteral("--steady"), QStringLiteral("--reboot-ms"), QStringLiteral("100"),
                           QStringLiteral("--image-out"), receivedPath});
-    if (!sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
     StoreComPort(sim.Port());
     DialogRun run;
     QVERIFY(run.WaitForFlows());

@@ -241,23 +241,27 @@ void ScreenFitTest::artworkIsDrawnAtTheScreensScale()
     DialogRun run;
     Hvx5170UtilDlg& dlg = run.dlg();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    if (dlg.devicePixelRatioF() < 2)
-        QSKIP("drawn at scale 1 here");
+    // Drawings exist for scales 1 and 2 (the fractional scales' run leaves
+    // this check out: no drawing is pixel for pixel there).
+    const int scale = qRound(dlg.devicePixelRatioF());
+    QVERIFY2(dlg.devicePixelRatioF() == qreal(scale) && (scale == 1 || scale == 2),
+             qPrintable(QStringLiteral("scale %1").arg(dlg.devicePixelRatioF())));
+    const QString drawing = scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png");
 
-    // The logo, whole, at its top-left corner: the double-size drawing pixel for pixel.
+    // The logo, whole, at its top-left corner: the drawing for the scale pixel for pixel.
     PngImageCtrl* logo = dlg.Picture(1094);
-    const QImage expectedLogo = OverButtonFace(QStringLiteral(":/png/134@2x.png"));
+    const QImage expectedLogo = OverButtonFace(QStringLiteral(":/png/134") + drawing);
     const QImage logoShown = logo->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(logoShown.devicePixelRatio(), 2.0);
+    QCOMPARE(logoShown.devicePixelRatio(), qreal(scale));
     const QImage logoPart = logoShown.copy(QRect(QPoint(0, 0), expectedLogo.size().boundedTo(logoShown.size())));
     QCOMPARE(DifferingPixels(logoPart, expectedLogo.copy(logoPart.rect())), 0);
 
-    // The refresh button's arrow, centred as at scale 1, from the 32-pixel drawing.
+    // The refresh button's arrow, centred as at scale 1, from the drawing for the scale.
     CButtonST* refresh = dlg.Button(1099);
     QVERIFY(refresh->isEnabled());
     const QImage shown = refresh->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QPoint at((refresh->width() - 16) / 2 * 2, (refresh->height() - 16) / 2 * 2);
-    const QImage expectedIcon = OverButtonFace(QStringLiteral(":/icons/129@2x.png"));
+    const QPoint at((refresh->width() - 16) / 2 * scale, (refresh->height() - 16) / 2 * scale);
+    const QImage expectedIcon = OverButtonFace(QStringLiteral(":/icons/129") + drawing);
     QCOMPARE(DifferingPixels(shown.copy(QRect(at, expectedIcon.size())), expectedIcon), 0);
 }
 

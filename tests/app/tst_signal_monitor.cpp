@@ -202,8 +202,7 @@ void SignalMonitorTest::followsTheSweptDish()
 {
     // Three seconds a swing, no noise: about thirty readings from edge to edge.
     MonitorRun m({QStringLiteral("--signal"), QStringLiteral("sweep:3"), QStringLiteral("--steady")});
-    if (!m.sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(m.sim.IsRunning(), qPrintable(m.sim.Failure()));
     QVERIFY(m.Start());
     SignalMonitorWindow& window = m.Window();
 
@@ -272,8 +271,7 @@ void SignalMonitorTest::followsTheSweptDish()
 void SignalMonitorTest::peaksResetToTheCurrentReading()
 {
     MonitorRun m({QStringLiteral("--signal"), QStringLiteral("sweep:3"), QStringLiteral("--steady")});
-    if (!m.sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(m.sim.IsRunning(), qPrintable(m.sim.Failure()));
     QVERIFY(m.Start());
     QVERIFY(m.WaitForReadings(3));
     m.Window().ResetPeaks();
@@ -288,8 +286,7 @@ void SignalMonitorTest::peaksResetToTheCurrentReading()
 void SignalMonitorTest::flowClicksDuringReadingsRunOnceAndApart()
 {
     MonitorRun m({QStringLiteral("--signal"), QStringLiteral("sweep:3")});
-    if (!m.sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(m.sim.IsRunning(), qPrintable(m.sim.Failure()));
     QVERIFY(m.Start());
     Hvx5170UtilDlg& dlg = m.run->dlg();
     YieldTap::Install();
@@ -412,8 +409,7 @@ void SignalMonitorTest::restsWhileNobodyCanSeeIt()
 {
     QFETCH(bool, minimise);
     MonitorRun m({QStringLiteral("--signal"), QStringLiteral("sweep")});
-    if (!m.sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(m.sim.IsRunning(), qPrintable(m.sim.Failure()));
     QVERIFY(m.Start());
     SignalMonitorWindow& window = m.Window();
     QVERIFY(m.WaitForReadings(2));
@@ -436,8 +432,7 @@ void SignalMonitorTest::failedReadingShowsItsCodeAndPollingGoesOn()
 {
     // Every MER read answered with an error reply.
     MonitorRun m({QStringLiteral("--fault"), QStringLiteral("error@0x92:3")});
-    if (!m.sim.IsRunning())
-        QSKIP("hvx5170-sim is not built");
+    QVERIFY2(m.sim.IsRunning(), qPrintable(m.sim.Failure()));
     QVERIFY(m.Start());
     m.run->errorBoxes.clear();   // the main window's own refresh met the fault too
     QVERIFY(m.WaitForReadings(3));

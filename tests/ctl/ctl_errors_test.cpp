@@ -8,37 +8,16 @@
 #include <fstream>
 
 #include "tests/ctl/ctl_fixture.h"
+#include "tests/support/silent_line.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
 
-// A pseudo-terminal whose far end stays open and silent.
-class SilentLine {
-public:
-    SilentLine() {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master >= 0 && grantpt(m_master) == 0 && unlockpt(m_master) == 0) {
-            m_slave = ptsname(m_master);
-        }
-    }
-    ~SilentLine() {
-        if (m_master >= 0) close(m_master);
-    }
-    SilentLine(const SilentLine&) = delete;
-    SilentLine& operator=(const SilentLine&) = delete;
-    const std::string& Slave() const { return m_slave; }
-
-private:
-    int m_master = -1;
-    std::string m_slave;
-};
-
 TEST_F(CtlTest, NoPermissionNamesTheDialoutGroupAndTheUsermodLine) {
     SilentLine line;
-    ASSERT_FALSE(line.Slave().empty());
-    ASSERT_EQ(chmod(line.Slave().c_str(), 0), 0);
-    std::vector<std::string> argv = CtlCommand({"--port", line.Slave(), "get", "1", "5"});
+    ASSERT_EQ(chmod(line.Path().c_str(), 0), 0);
+    std::vector<std::string> argv = CtlCommand({"--port", line.Path(), "get", "1", "5"});
     if (geteuid() == 0) {
         // Root passes every permission check: run the tool without the capabilities that do it.
         argv.insert(argv.begin(), {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"});
@@ -46,7 +25,7 @@ TEST_F(CtlTest, NoPermissionNamesTheDialoutGroupAndTheUsermodLine) {
     ChildProcess process(argv, CtlEnvironment(ConfigHome()));
     const ProcessResult r = process.Finish();
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(line.Slave() + ": Permission denied (EACCES)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(line.Path() + ": Permission denied (EACCES)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("group dialout"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\n  sudo usermod -aG dialout "), std::string::npos) << r.err;
 }
@@ -56,7 +35,7 @@ TEST_F(CtlTest, BusyPortNamesTheProcessHoldingIt) {
     // A second hvx5170ctl holds the port between two readings a minute apart.
     ChildProcess holder(CtlCommand({"--port", sim.Link(), "monitor", "--interval", "60000"}),
                         CtlEnvironment(ConfigHome()));
-    ASSERT_FALSE(holder.ReadLine().empty());
+    ASSERT_FALSE(holder.ReadLine().value_or("").empty());
 
     const ProcessResult r = Ctl(sim, {"get", "1", "5"});
     holder.Signal(SIGINT);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/ctl/ctl_process.h"
+#include "tests/support/firmware_image.h"
 
 class CtlTest : public ::testing::Test {
 protected:
@@ -25,5 +26,5 @@ protected:
     }
 
 private:
-    TempDir m_dir;
+    ScratchDir m_dir{"ctl"};
 };

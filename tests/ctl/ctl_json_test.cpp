@@ -5,7 +5,10 @@
 #include <QJsonObject>
 
 #include <fstream>
+#include <set>
+#include <utility>
 
+#include "protocol/hvx_handler.h"
 #include "tests/ctl/ctl_fixture.h"
 
 namespace {
@@ -105,7 +108,17 @@ TEST_F(CtlTest, CatalogueJsonGivesSizeTypeAndFactor) {
     const ProcessResult r = CtlWithoutPort({"catalogue", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const QJsonArray rows = Parsed(r.out).array();
-    EXPECT_EQ(rows.size(), 174);
+    // Every setting the engine knows, each once.
+    std::set<std::pair<int, int>> listed;
+    for (const QJsonValue& row : rows) {
+        const std::pair<int, int> key{row["category"].toInt(), row["setting"].toInt()};
+        EXPECT_TRUE(listed.insert(key).second) << "listed twice: " << key.first << "/" << key.second;
+    }
+    std::set<std::pair<int, int>> known;
+    for (const HvxSettingInfo& info : HvxSettingsCatalogue()) {
+        known.emplace(static_cast<int>(info.category), static_cast<int>(info.setting));
+    }
+    EXPECT_EQ(listed, known);
     const QJsonObject expected[] = {
         {{"category", 0x01}, {"setting", 13}, {"size", 4}, {"type", 2}, {"factor", 10},
          {"name", "RF level calibration"}},

@@ -9,7 +9,6 @@
 #include <map>
 
 #include "tests/ctl/ctl_fixture.h"
-#include "tests/ctl/sim_log.h"
 #include "tests/ctl/terminal.h"
 
 namespace {
@@ -43,14 +42,14 @@ TEST_F(CtlTest, LiveBlockShowsTheServedValuesInPlace) {
     Screen screen;
     screen.Feed(live.Output());
 
-    const std::vector<LoggedFrame> replies = LoggedFrames(sim.Log(), '<');
+    const std::vector<LoggedFrame> replies = sim.Frames('<');
     ASSERT_EQ(replies.size(), 6u * 11u);
     std::map<Setting, std::uint64_t> last;
     std::int64_t peakSnr = INT32_MIN;
     for (const LoggedFrame& reply : replies) {
-        last[{reply.category, reply.setting}] = reply.value;
-        if (reply.category == 0x92 && reply.setting == 2) {
-            peakSnr = std::max<std::int64_t>(peakSnr, static_cast<std::int32_t>(reply.value));
+        last[{reply.Category(), reply.Setting()}] = reply.Value();
+        if (reply.Category() == 0x92 && reply.Setting() == 2) {
+            peakSnr = std::max<std::int64_t>(peakSnr, static_cast<std::int32_t>(reply.Value()));
         }
     }
     EXPECT_EQ(std::count_if(screen.Rows().begin(), screen.Rows().end(),

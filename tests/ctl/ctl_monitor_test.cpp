@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "tests/ctl/ctl_fixture.h"
-#include "tests/ctl/sim_log.h"
 
 namespace {
 
@@ -137,7 +136,7 @@ TEST_P(MonitorCtrlC, EndsWithTheRunsOwnStatus) {
     ChildProcess monitor(CtlCommand({"--port", sim.Link(), "monitor", "--interval", "50"}),
                          CtlEnvironment(ConfigHome()));
     for (int line = 0; line < 4; ++line) {   // the header and two readings
-        EXPECT_FALSE(monitor.ReadLine().empty());
+        EXPECT_FALSE(monitor.ReadLine().value_or("").empty());
     }
     monitor.Signal(SIGINT);
     const ProcessResult r = monitor.Finish();
@@ -163,8 +162,8 @@ TEST_F(CtlTest, MonitorAtIntervalZeroReadsOnlyWhatItPrints) {
         {0x91, 1}, {0x91, 4}, {0x91, 5}, {0x92, 1}, {0x92, 2},  {0x92, 3},
         {0x92, 4}, {0x92, 5}, {0x92, 6}, {0x92, 11}, {0x92, 12}};
     std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;
-    for (const LoggedFrame& request : LoggedFrames(sim.Log(), '>')) {
-        asked.emplace_back(request.category, request.setting);
+    for (const LoggedFrame& request : sim.Frames('>')) {
+        asked.emplace_back(request.Category(), request.Setting());
     }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
     for (int reading = 0; reading < 3; ++reading) {

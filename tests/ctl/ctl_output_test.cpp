@@ -72,7 +72,7 @@ TEST_F(CtlTest, MonitorEndsQuietlyWhenItsReaderHasGone) {
     ChildProcess monitor(CtlCommand({"--port", sim.Link(), "monitor", "--interval", "10"}),
                          CtlEnvironment(ConfigHome()));
     for (int line = 0; line < 3; ++line) {
-        ASSERT_FALSE(monitor.ReadLine().empty());
+        ASSERT_FALSE(monitor.ReadLine().value_or("").empty());
     }
     monitor.CloseOutput();
     const ProcessResult r = monitor.Finish();

@@ -3,28 +3,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <random>
+#include <utility>
 
 #include "tests/ctl/ctl_fixture.h"
 
 namespace {
-
-std::string WriteFirmware(const std::filesystem::path& path, std::size_t size) {
-    std::mt19937 random(static_cast<unsigned>(size));
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random() & 0xFF);
-    }
-    std::ofstream(path, std::ios::binary) << bytes;
-    return bytes;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The digest as coreutils computes it.
 std::string Sha256Sum(const std::filesystem::path& path) {
@@ -52,11 +37,11 @@ TEST_P(CtlUpgradeTest, UploadsTheImageIntact) {
     std::vector<std::string> options = c.simOptions;
     options.insert(options.end(), {"--image-out", (Dir() / "received").string()});
     Simulator sim(Dir(), options);
-    const std::string image = WriteFirmware(Dir() / "image.hvx", 5000);
+    const std::string image = WriteImage(Dir() / "image.hvx", 5000);
 
     const ProcessResult r = Ctl(sim, {"upgrade", (Dir() / "image.hvx").string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(ReadFile(Dir() / "received"), image);
+    EXPECT_EQ(FileBytes(Dir() / "received"), image);
     // For the records: the file's size and digest first, the new version last.
     EXPECT_EQ(r.out, (Dir() / "image.hvx").string() + ": 5000 bytes, SHA-256 " +
                          Sha256Sum(Dir() / "image.hvx") + "\n" + c.versionLine);
@@ -92,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 // says so and how to finish, and the way it names works.
 TEST_F(CtlTest, AFailedUpgradeOfAHvx5170SaysHowToFinish) {
     Simulator sim(Dir(), {"--fault", "error@0x85:3"});
-    WriteFirmware(Dir() / "image.hvx", 3000);
+    WriteImage(Dir() / "image.hvx", 3000);
     const ProcessResult r = Ctl(sim, {"upgrade", (Dir() / "image.hvx").string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("the module is still in firmware-upgrade mode"), std::string::npos) << r.err;
@@ -102,45 +87,71 @@ TEST_F(CtlTest, AFailedUpgradeOfAHvx5170SaysHowToFinish) {
     EXPECT_EQ(Ctl(sim, {"get", "0x85", "1"}).out, "1\n");
 
     EXPECT_EQ(Ctl(sim, {"set", "0x85", "1", "0"}).exitCode, 0);
-    ProcessResult mode;
-    for (int attempt = 0; attempt < 50 && mode.out != "0\n"; ++attempt) {
-        mode = Ctl(sim, {"get", "0x85", "1"});   // the module restarts first
+    // The module is silent while it restarts: ask until it answers. Each try
+    // ends at the tool's own reply time-out; the deadline only stops a hang.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    ProcessResult mode = Ctl(sim, {"get", "0x85", "1"});
+    while (mode.exitCode != 0 && std::chrono::steady_clock::now() < giveUp) {
+        mode = Ctl(sim, {"get", "0x85", "1"});
     }
     EXPECT_EQ(mode.out, "0\n") << mode.err;
 }
 
-// The dialog's flow for a 5170, step by step.
+// The dialog's flow for a 5170: into upgrade mode and back out, each restart
+// followed by the port's check, the upload's phases in order in between.
 TEST_F(CtlTest, UpgradeOfAHvx5170FollowsTheDialogsFlow) {
     Simulator sim(Dir());
-    WriteFirmware(Dir() / "image.hvx", 1025);
+    WriteImage(Dir() / "image.hvx", 1025);
     const ProcessResult r = Ctl(sim, {"upgrade", (Dir() / "image.hvx").string()});
-    EXPECT_EQ(r.exitCode, 0);
-    const std::string check =
-        "COM port opened successfully!\n"
-        "Try to read mode (cat 1, setting 1) - Attempt 1\n"
-        "OK\n";
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+
+    // The steps with each run of progress lines as one, and the progress
+    // lines by phase. A check may take more than one attempt on a slow line.
     const std::string progress = "Firmware upgrade current phase: ";
-    EXPECT_EQ(r.err, "OK\n"
-                     "Rebooting HVX\n" +
-                         check +
-                         progress + "Init, current progress: 0\n" +
-                         progress + "Init, current progress: 20\n" +
-                         progress + "Init, current progress: 40\n" +
-                         progress + "Init, current progress: 60\n" +
-                         progress + "Init, current progress: 80\n" +
-                         progress + "Init, current progress: 100\n" +
-                         progress + "Uploading, current progress: 0\n" +
-                         progress + "Uploading, current progress: 50\n" +
-                         progress + "Programming, current progress: 0\n" +
-                         progress + "Finished, current progress: 100\n" +
-                         "Rebooting HVX\n" + check + "Firmware uploaded\n");
+    const std::string attempt = "Try to read mode (cat 1, setting 1) - Attempt ";
+    std::vector<std::string> steps;
+    std::vector<std::pair<std::string, int>> phases;
+    for (const std::string& line : SplitLines(r.err)) {
+        if (line.rfind(progress, 0) == 0) {
+            const std::string rest = line.substr(progress.size());
+            const auto comma = rest.find(", current progress: ");
+            ASSERT_NE(comma, std::string::npos) << line;
+            phases.emplace_back(rest.substr(0, comma), std::stoi(rest.substr(comma + 20)));
+            if (steps.empty() || steps.back() != "(upload)") steps.push_back("(upload)");
+        } else if (line.rfind(attempt, 0) == 0) {
+            if (steps.empty() || steps.back() != attempt) steps.push_back(attempt);
+        } else {
+            steps.push_back(line);
+        }
+    }
+    const std::vector<std::string> check{"COM port opened successfully!", attempt, "OK"};
+    std::vector<std::string> expected{"OK", "Rebooting HVX"};
+    expected.insert(expected.end(), check.begin(), check.end());
+    expected.push_back("(upload)");
+    expected.push_back("Rebooting HVX");
+    expected.insert(expected.end(), check.begin(), check.end());
+    expected.push_back("Firmware uploaded");
+    EXPECT_EQ(steps, expected) << r.err;
+
+    // Init, Uploading, Programming, Finished, in that order, each counting up.
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        if (order.empty() || order.back() != phases[i].first) {
+            order.push_back(phases[i].first);
+        } else {
+            EXPECT_GE(phases[i].second, phases[i - 1].second) << phases[i].first;
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Init", "Uploading", "Programming", "Finished"})) << r.err;
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back(), (std::pair<std::string, int>{"Finished", 100}));
     EXPECT_EQ(Ctl(sim, {"get", "0x85", "1"}).out, "0\n");
 }
 
 // On a terminal the progress is one line, redrawn in place.
 TEST_F(CtlTest, UpgradeOnATerminalRedrawsOneProgressLine) {
     Simulator sim(Dir(), {"--type", "5150"});
-    WriteFirmware(Dir() / "image.hvx", 5000);
+    WriteImage(Dir() / "image.hvx", 5000);
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
@@ -183,7 +194,7 @@ TEST_F(CtlTest, UpgradeOnATerminalRedrawsOneProgressLine) {
 }
 
 TEST_F(CtlTest, UpgradeFailuresExitOneWithTheirTextAndCode) {
-    WriteFirmware(Dir() / "image.hvx", 3000);
+    WriteImage(Dir() / "image.hvx", 3000);
     struct Case {
         const char* name;
         std::vector<std::string> simOptions;

@@ -37,11 +37,11 @@ TEST_P(WriteButtonTest, GoodValueIsWrittenReadBackAndShown) {
     EXPECT_EQ(f.view.pumps, 0);   // write handlers let no events run
 }
 
-TEST_P(WriteButtonTest, TooWideValueIsRefusedWithoutSending) {
+// Only the narrower settings: a 4-byte setting takes every 32-bit value.
+class TooWideWriteTest : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(TooWideWriteTest, TooWideValueIsRefusedWithoutSending) {
     const WriteCase& c = GetParam();
-    if (c.tooWide.empty()) {
-        GTEST_SKIP() << "a 4-byte setting takes every 32-bit value";
-    }
     PanelFixture f;
     f.view.Type(c.field, c.tooWide);
     RunWriteButton(f.app, f.view, c.button);
@@ -64,20 +64,30 @@ TEST_P(WriteButtonTest, ModuleErrorKeepsTheUsersText) {
     EXPECT_EQ(f.view.Text(c.field), c.good);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, WriteButtonTest,
-    testing::Values(
-        WriteCase{"I2cAddress", 1038, 1027, 0x01, 9, L"0x3A", L"0x3A", L""},
-        WriteCase{"Volatile", 1074, 1073, 0x02, 3, L"1", L"1", L"256"},
-        WriteCase{"Frequency", 1021, 1018, 0x90, 3, L"1550000", L"1550000", L""},
-        WriteCase{"SymbolRate", 1023, 1022, 0x90, 5, L"27500000", L"27500000", L""},
-        WriteCase{"LnbEnable", 1036, 1035, 0x90, 9, L"1", L"1", L"256"},
-        WriteCase{"LnbVoltage", 1044, 1043, 0x90, 10, L"3", L"3", L"256"},
-        WriteCase{"LnbTone", 1042, 1039, 0x90, 11, L"0", L"0", L"256"},
-        WriteCase{"InputStream", 1047, 1045, 0x90, 12, L"0x10", L"16", L"256"},
-        WriteCase{"TunerBandwidth", 1025, 1024, 0x90, 15, L"36", L"36", L"256"},
-        WriteCase{"TunerMode", 1014, 1013, 0x90, 14, L"2", L"2", L"256"}),
-    [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
+const std::vector<WriteCase> kWriteCases{
+    WriteCase{"I2cAddress", 1038, 1027, 0x01, 9, L"0x3A", L"0x3A", L""},
+    WriteCase{"Volatile", 1074, 1073, 0x02, 3, L"1", L"1", L"256"},
+    WriteCase{"Frequency", 1021, 1018, 0x90, 3, L"1550000", L"1550000", L""},
+    WriteCase{"SymbolRate", 1023, 1022, 0x90, 5, L"27500000", L"27500000", L""},
+    WriteCase{"LnbEnable", 1036, 1035, 0x90, 9, L"1", L"1", L"256"},
+    WriteCase{"LnbVoltage", 1044, 1043, 0x90, 10, L"3", L"3", L"256"},
+    WriteCase{"LnbTone", 1042, 1039, 0x90, 11, L"0", L"0", L"256"},
+    WriteCase{"InputStream", 1047, 1045, 0x90, 12, L"0x10", L"16", L"256"},
+    WriteCase{"TunerBandwidth", 1025, 1024, 0x90, 15, L"36", L"36", L"256"},
+    WriteCase{"TunerMode", 1014, 1013, 0x90, 14, L"2", L"2", L"256"}};
+
+std::vector<WriteCase> NarrowCases() {
+    std::vector<WriteCase> narrow;
+    for (const WriteCase& c : kWriteCases) {
+        if (!c.tooWide.empty()) narrow.push_back(c);
+    }
+    return narrow;
+}
+
+std::string CaseName(const testing::TestParamInfo<WriteCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Buttons, WriteButtonTest, testing::ValuesIn(kWriteCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Buttons, TooWideWriteTest, testing::ValuesIn(NarrowCases()), CaseName);
 
 TEST(WriteButtonTest, UnknownButtonDoesNothing) {
     PanelFixture f;

@@ -80,7 +80,7 @@ TEST_P(RefusedFirmwareTest, IsRefusedBeforeThePortIsOpened) {
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
 
-    const CtlResult ctl = RunCtl({"--port", sim.Link(), "upgrade", file.string()}, dir.Path());
+    const ProcessResult ctl = RunCtl({"--port", sim.Link(), "upgrade", file.string()}, dir.Path());
     EXPECT_EQ(ctl.exitCode, 2) << ctl.err;
     EXPECT_NE(ctl.err.find(file.string() + ": "), std::string::npos) << ctl.err;
     EXPECT_NE(ctl.err.find(GetParam().reason), std::string::npos) << ctl.err;
@@ -166,7 +166,7 @@ TEST_P(InterruptionTest, TwiceStopsBetweenTwoPartsAndSaysHowToFinish) {
     EXPECT_EQ(log.find("dropped"), std::string::npos) << log;
 
     // The port was handed back: the way out the tool named works at once.
-    const CtlResult back = RunCtl({"--port", sim->Link(), "set", "0x85", "1", "0"}, dir.Path());
+    const ProcessResult back = RunCtl({"--port", sim->Link(), "set", "0x85", "1", "0"}, dir.Path());
     EXPECT_EQ(back.exitCode, 0) << back.err;
 }
 

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <ostream>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +16,7 @@
 #include "protocol/hvx_handler.h"
 #include "tests/reliability/connected_line.h"
 #include "tests/reliability/processes.h"
+#include "tests/support/module_answer.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ TEST_P(FaultMatrixTest, GivesItsResultAndTheNextRequestItsOwnAnswer) {
     if (operation == Operation::Upgrade) {
         if (result == HVX_OK) {
             // A 5130 from version 14 on and a 5150 restart after an upgrade.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2 * std::stoi(SimProgram::kRebootMs)));
+            ASSERT_TRUE(AnswersAgain()) << "no answer after the restart\n" << sim.Log();
         }
         // A fresh upgrade runs from the start and the module gets the whole image.
         std::filesystem::remove(imageOut);

@@ -180,7 +180,7 @@ TEST_P(EndedProgramTest, LeavesTheLineToTheNextUser) {
         EXPECT_EQ(SettingsOf(line), before);
     }
 
-    const CtlResult next = RunCtl({"--port", sim.Link(), "get", "0x01", "5"}, dir.Path(), *runAs);
+    const ProcessResult next = RunCtl({"--port", sim.Link(), "get", "0x01", "5"}, dir.Path(), *runAs);
     EXPECT_EQ(next.exitCode, 0) << next.err;
     EXPECT_NE(next.out.find("5170"), std::string::npos) << next.out;
 }

@@ -123,7 +123,7 @@ TEST(EchoingLineTest, AcknowledgesNoWrite) {
 TEST(EchoingLineTest, HvxctlSetFailsWithoutAModule) {
     FarEnd line(Echo);
     ScratchDir dir;
-    const CtlResult set = RunCtl({"--port", line.Path(), "set", "0x02", "4", "1"}, dir.Path());
+    const ProcessResult set = RunCtl({"--port", line.Path(), "set", "0x02", "4", "1"}, dir.Path());
     EXPECT_NE(set.exitCode, 0) << set.out;
 }
 
@@ -149,7 +149,7 @@ TEST(LowerCaseModuleTest, ItsAcknowledgementsAreUnderstood) {
 TEST(LowerCaseModuleTest, HvxctlSetSucceeds) {
     FarEnd line(LowerCaseModule);
     ScratchDir dir;
-    const CtlResult set = RunCtl({"--port", line.Path(), "set", "0x02", "4", "1"}, dir.Path());
+    const ProcessResult set = RunCtl({"--port", line.Path(), "set", "0x02", "4", "1"}, dir.Path());
     EXPECT_EQ(set.exitCode, 0) << set.err;
 }
 

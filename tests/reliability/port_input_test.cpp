@@ -112,7 +112,7 @@ TEST(SharedPortTest, SecondOpenerIsTurnedAwayAndTheFirstKeepsWorking) {
     OpenWhenPresent(holder, sim.PortName());
 
     // A second program: hvx5170ctl.
-    const CtlResult ctl = RunCtl({"--port", sim.Link(), "get", "0x01", "5"}, dir.Path());
+    const ProcessResult ctl = RunCtl({"--port", sim.Link(), "get", "0x01", "5"}, dir.Path());
     EXPECT_EQ(ctl.exitCode, 1);
     EXPECT_NE(ctl.err.find("Can't open COM port"), std::string::npos) << ctl.err;
     EXPECT_NE(ctl.err.find(std::strerror(EWOULDBLOCK)), std::string::npos) << ctl.err;

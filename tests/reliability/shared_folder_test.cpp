@@ -87,7 +87,7 @@ TEST_P(SimBadStateTest, IsRefusedWithTheLineAtFault) {
     ScratchDir dir;
     const fs::path state = dir.Path() / "flash.state";
     std::ofstream(state, std::ios::binary) << GetParam().content;
-    const CtlResult sim = RunSim({"--steady", "--state", state.string()});
+    const ProcessResult sim = RunSimulator({"--steady", "--state", state.string()});
     EXPECT_NE(sim.exitCode, 0);
     EXPECT_NE(sim.err.find(state.string() + GetParam().where), std::string::npos) << sim.err;
     EXPECT_EQ(FileBytes(state), GetParam().content) << "a refused file is left as it is";
@@ -119,7 +119,7 @@ TEST_P(SimLinkTest, ReplacesNothingItDidNotMake) {
     GetParam().occupy(link, victim);
     const auto before = fs::symlink_status(link).type();
 
-    const CtlResult sim = RunSim({"--steady", "--link", link.string()});
+    const ProcessResult sim = RunSimulator({"--steady", "--link", link.string()});
     EXPECT_NE(sim.exitCode, 0);
     EXPECT_NE(sim.err.find("refusing to replace " + link.string()), std::string::npos) << sim.err;
     EXPECT_EQ(fs::symlink_status(link).type(), before);

@@ -20,7 +20,7 @@
 #include "tests/reliability/connected_line.h"
 #include "tests/reliability/line_view.h"
 #include "tests/reliability/processes.h"
-#include "tests/reliability/terminal_server.h"
+#include "tests/support/terminal_server.h"
 
 namespace {
 
@@ -48,20 +48,23 @@ TEST_P(CtlThroughTerminalServer, ShowsSetsAndStoresAsOnThePty) {
     Ser2netProgram server(dir.Path(), sim.Link());
     const std::string url = Utf8(UrlOf(server, GetParam()));
 
-    const CtlResult direct = RunCtl({"--port", sim.Link(), "show"}, dir.Path());
-    const CtlResult remote = RunCtl({"--port", url, "show"}, dir.Path());
+    const ProcessResult direct = RunCtl({"--port", sim.Link(), "show"}, dir.Path());
+    const ProcessResult remote = RunCtl({"--port", url, "show"}, dir.Path());
     ASSERT_EQ(direct.exitCode, 0) << direct.err;
     EXPECT_EQ(remote.exitCode, 0) << remote.err << sim.Log();
     EXPECT_EQ(remote.out, direct.out);
 
-    const CtlResult set = RunCtl({"--port", url, "set", "0x90", "10", "2"}, dir.Path());
+    const ProcessResult set = RunCtl({"--port", url, "set", "0x90", "10", "2"}, dir.Path());
     EXPECT_EQ(set.exitCode, 0) << set.err;
-    const CtlResult readBack = RunCtl({"--port", url, "get", "0x90", "10"}, dir.Path());
+    const ProcessResult readBack = RunCtl({"--port", url, "get", "0x90", "10"}, dir.Path());
     EXPECT_EQ(readBack.exitCode, 0) << readBack.err;
-    EXPECT_EQ(readBack.out, RunCtl({"--port", sim.Link(), "get", "0x90", "10"}, dir.Path()).out);
+    // ser2net closes its side of the line a moment after its client has gone.
+    ASSERT_TRUE(server.WaitForRelease(sim.Link())) << "ser2net still holds the line";
+    const ProcessResult onThePty = RunCtl({"--port", sim.Link(), "get", "0x90", "10"}, dir.Path());
+    EXPECT_EQ(readBack.out, onThePty.out) << onThePty.err;
     EXPECT_NE(readBack.out.find('2'), std::string::npos) << readBack.out;
 
-    const CtlResult store = RunCtl({"--port", url, "store"}, dir.Path());
+    const ProcessResult store = RunCtl({"--port", url, "store"}, dir.Path());
     EXPECT_EQ(store.exitCode, 0) << store.err;
     EXPECT_TRUE(fs::exists(dir.Path() / "flash")) << sim.Log();
 }
@@ -99,7 +102,7 @@ TEST_P(UpgradeThroughTerminalServer, LeavesTheImageIntact) {
     SimProgram sim(dir.Path(), options);
     Ser2netProgram server(dir.Path(), sim.Link());
 
-    const CtlResult run = RunCtl({"--port", Utf8(UrlOf(server, accepter)), "upgrade", firmware.string()}, dir.Path());
+    const ProcessResult run = RunCtl({"--port", Utf8(UrlOf(server, accepter)), "upgrade", firmware.string()}, dir.Path());
     EXPECT_EQ(run.exitCode, 0) << run.err << sim.Log();
     EXPECT_EQ(FileBytes(imageOut), FileBytes(firmware));
 }

@@ -138,12 +138,12 @@ TEST_P(CtlUnplugTest, ExitsOneAndTheNextRunWorks) {
     std::vector<std::string> args{"--port", sim.Link()};
     for (const std::string& arg : row.command) args.push_back(arg == "FILE" ? firmware.string() : arg);
 
-    const CtlResult unplugged = RunCtl(args, dir.Path());
+    const ProcessResult unplugged = RunCtl(args, dir.Path());
     EXPECT_EQ(unplugged.exitCode, 1) << unplugged.err;
     EXPECT_NE(unplugged.err.find("HVX_E_"), std::string::npos) << unplugged.err;
 
     WaitForLine(sim);
-    const CtlResult again = RunCtl(args, dir.Path());
+    const ProcessResult again = RunCtl(args, dir.Path());
     EXPECT_EQ(again.exitCode, 0) << again.err << sim.Log();
 }
 
@@ -158,7 +158,7 @@ const CtlUnplug kCtlUnplugs[] = {
 TEST(CtlWaitTest, WaitingForASilentModuleDoesNotSpin) {
     ScratchDir dir;
     SimProgram sim(dir.Path(), {"--fault", "no-reply@0x01:5"});
-    const CtlResult run = RunCtl({"--port", sim.Link(), "show"}, dir.Path());
+    const ProcessResult run = RunCtl({"--port", sim.Link(), "show"}, dir.Path());
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_GE(run.wallSeconds, 0.9);
     EXPECT_LT(run.processorSeconds, run.wallSeconds / 2) << run.processorSeconds << " of " << run.wallSeconds;

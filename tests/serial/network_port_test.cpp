@@ -14,7 +14,7 @@
 #include "serial/hvx_app_core.h"
 #include "serial/network_connect.h"
 #include "serial/network_port.h"
-#include "tests/reliability/terminal_server.h"
+#include "tests/support/terminal_server.h"
 #include "tests/serial/terminal_server_peer.h"
 
 namespace {

@@ -5,120 +5,31 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "protocol/hvx_handler.h"
 #include "serial/hvx_app_core.h"
-
-#ifndef HVX_SIM_PATH
-#error "HVX_SIM_PATH must name the hvx5170-sim executable"
-#endif
+#include "tests/support/module_answer.h"
+#include "tests/support/programs.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::string TempPath(const std::string& name) {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string testName = test->name();
-    std::replace(testName.begin(), testName.end(), '/', '_');   // parameterised names
-    return testing::TempDir() + "/simprog_" + testName + "_" + name;
-}
-
-// The real program, with its output read line by line.
-class SimProcess {
-public:
-    explicit SimProcess(std::vector<std::string> args) {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            std::vector<char*> argv{const_cast<char*>(HVX_SIM_PATH)};
-            for (auto& arg : args) argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            execv(HVX_SIM_PATH, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        m_out = out[0];
-    }
-
-    ~SimProcess() {
-        if (m_pid > 0) Stop(SIGTERM);
-        if (m_out >= 0) close(m_out);
-    }
-
-    // The next line of output; false at the end or when none comes within 10 s.
-    bool NextLine(std::string& line) {
-        line = NextLine();
-        return !line.empty() || m_more;
-    }
-
-    // The next line of output; "" when none comes within 10 s.
-    std::string NextLine() {
-        m_more = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            const std::size_t end = m_buffer.find('\n');
-            if (end != std::string::npos) {
-                std::string line = m_buffer.substr(0, end);
-                m_buffer.erase(0, end + 1);
-                m_more = true;
-                return line;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd fd{m_out, POLLIN, 0};
-            if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) return "";
-            char chunk[256];
-            const ssize_t got = read(m_out, chunk, sizeof chunk);
-            if (got <= 0) return "";
-            m_buffer.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
-
-    // Sends the signal and returns the exit status (-1 for a crash).
-    int Stop(int signal) {
-        kill(m_pid, signal);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    int Wait() {
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    std::string m_buffer;
-    bool m_more = false;   // the last line came, even if it was empty
-};
-
 class Port : public Hvx5170UtilAppCore {};
 
 TEST(Program, EverySettingReadsThroughTheSerialLink) {
     SimProcess sim({"--steady"});
-    const std::string path = sim.NextLine();
-    ASSERT_FALSE(path.empty());
     Port port;
-    ASSERT_EQ(port.OpenComPort(Wide(path)), 0);
+    ASSERT_EQ(port.OpenComPort(Wide(sim.LinePath())), 0);
     for (const HvxSettingInfo& row : HvxSettingsCatalogue()) {
         const std::int32_t size = HvxSettingSize(row.category, row.setting);
         if (row.category == 0x80 || row.category == 0x86) continue;   // a 5130's, a 5150's
@@ -137,10 +48,10 @@ TEST(Program, EverySettingReadsThroughTheSerialLink) {
 }
 
 TEST(Program, HangUpBringsANewLineBehindTheLink) {
-    const std::string link = TempPath("link");
+    const ScratchDir dir("sim");
+    const std::string link = dir / "link";
     SimProcess sim({"--steady", "--link", link, "--reboot-ms", "200", "--fault", "hangup@2"});
-    const std::string first = sim.NextLine();
-    ASSERT_FALSE(first.empty());
+    const std::string first = sim.LinePath();
     EXPECT_EQ(std::filesystem::read_symlink(link).string(), first);
     Port port;
     ASSERT_EQ(port.OpenComPort(Wide(link)), 0);
@@ -148,7 +59,7 @@ TEST(Program, HangUpBringsANewLineBehindTheLink) {
     ASSERT_EQ(HvxGetSetting(0x01, 5, &value), HVX_OK);
     EXPECT_NE(HvxGetSetting(0x01, 5, &value), HVX_OK);
     port.CloseComPort();
-    const std::string second = sim.NextLine();
+    const std::string second = sim.ReadLine().value_or("");
     ASSERT_FALSE(second.empty());
     EXPECT_EQ(std::filesystem::read_symlink(link).string(), second);
     ASSERT_EQ(port.OpenComPort(Wide(link)), 0);
@@ -159,9 +70,9 @@ TEST(Program, HangUpBringsANewLineBehindTheLink) {
 class Signals : public testing::TestWithParam<int> {};
 
 TEST_P(Signals, EndTheProgramCleanlyAndRemoveTheLink) {
-    const std::string link = TempPath("link" + std::to_string(GetParam()));
+    const ScratchDir dir("sim");
+    const std::string link = dir / "link";
     SimProcess sim({"--link", link});
-    ASSERT_FALSE(sim.NextLine().empty());
     ASSERT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(sim.Stop(GetParam()), 0);
     EXPECT_FALSE(std::filesystem::is_symlink(link));
@@ -179,13 +90,13 @@ class LogLines : public testing::TestWithParam<std::vector<std::string>> {};
 // Both lines are in the log by the time the reply has come, paced or not:
 // a reader who has the reply may read the log at once.
 TEST_P(LogLines, OneForEachRequestAndReplyOnceTheReplyHasCome) {
-    const std::string log = TempPath("log");
-    std::filesystem::remove(log);
+    const ScratchDir dir("sim");
+    const std::string log = dir / "log";
     std::vector<std::string> args = GetParam();
     args.insert(args.end(), {"--steady", "--log", log});
     SimProcess sim(args);
     Port port;
-    ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
+    ASSERT_EQ(port.OpenComPort(Wide(sim.LinePath())), 0);
     std::uint32_t value = 0;
     ASSERT_EQ(HvxGetSetting(0x01, 5, &value), HVX_OK);
 
@@ -207,19 +118,19 @@ INSTANTIATE_TEST_SUITE_P(Program, LogLines,
                          });
 
 TEST(Program, StoredSettingsSurviveARestartOfTheProgram) {
-    const std::string state = TempPath("state");
-    std::filesystem::remove(state);
+    const ScratchDir dir("sim");
+    const std::string state = dir / "state";
     {
         SimProcess sim({"--steady", "--state", state});
         Port port;
-        ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
+        ASSERT_EQ(port.OpenComPort(Wide(sim.LinePath())), 0);
         ASSERT_EQ(HvxSetSetting(0x90, 3, 1150900), HVX_OK);
         ASSERT_EQ(HvxSetSetting(0x02, 4, 1), HVX_OK);
         port.CloseComPort();
     }
     SimProcess sim({"--steady", "--state", state});
     Port port;
-    ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
+    ASSERT_EQ(port.OpenComPort(Wide(sim.LinePath())), 0);
     std::uint32_t value = 0;
     ASSERT_EQ(HvxGetSetting(0x90, 3, &value), HVX_OK);
     EXPECT_EQ(value, 1150900u);
@@ -248,17 +159,17 @@ struct UpgradeCase {
 class Upgrades : public testing::TestWithParam<UpgradeCase> {};
 
 TEST_P(Upgrades, ImageArrivesIntactOverThePseudoTerminal) {
-    const std::string imageOut = TempPath("image");
-    std::filesystem::remove(imageOut);
+    const ScratchDir dir("sim");
+    const std::string imageOut = dir / "image";
     std::vector<std::string> args = GetParam().args;
     for (const char* arg : {"--steady", "--reboot-ms", "100", "--image-out"}) args.push_back(arg);
     args.push_back(imageOut);
     SimProcess sim(args);
     Port port;
-    ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
+    ASSERT_EQ(port.OpenComPort(Wide(sim.LinePath())), 0);
     if (GetParam().updateType == 2) {
         ASSERT_EQ(HvxSetSetting(0x85, 1, 1), HVX_OK);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));   // its reboot
+        ASSERT_TRUE(AnswersAgain()) << "no answer after the mode change's reboot";
     }
     g_image.resize(5000);
     for (std::size_t i = 0; i < g_image.size(); ++i) g_image[i] = static_cast<std::uint8_t>(i * 7);
@@ -281,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Program, PacedLineTakesAtLeastTheWireTime) {
     SimProcess sim({"--steady", "--baud", "9600"});
     Port port;
-    ASSERT_EQ(port.OpenComPort(Wide(sim.NextLine())), 0);
+    ASSERT_EQ(port.OpenComPort(Wide(sim.LinePath())), 0);
     std::uint32_t value = 0;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(HvxGetSetting(0x01, 5, &value), HVX_OK);
@@ -294,7 +205,7 @@ TEST(Program, PacedLineTakesAtLeastTheWireTime) {
 // reply's have crossed the line.
 TEST(Program, PacedReplyComesACharacterAtATime) {
     SimProcess sim({"--steady", "--baud", "9600"});
-    const std::string path = sim.NextLine();
+    const std::string& path = sim.LinePath();
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(fd, 0) << path;
     termios raw{};
@@ -329,8 +240,7 @@ struct UsageCase {
 class Usage : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(Usage, ExitStatus) {
-    SimProcess sim(GetParam().args);
-    EXPECT_EQ(sim.Wait(), GetParam().status);
+    EXPECT_EQ(RunSimulator(GetParam().args).exitCode, GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,9 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST(Program, HelpNamesEveryOption) {
-    SimProcess sim({"--help"});
-    std::string text;
-    for (std::string line; sim.NextLine(line);) text += line + "\n";
+    const std::string text = RunSimulator({"--help"}).out;
     for (const char* option : {"--type", "--subtype", "--firmware", "--hardware", "--bootloader",
                                "--serial", "--date", "--mode", "--steady", "--signal", "sweep", "--seed", "--state",
                                "--image-out", "--reboot-ms", "--link", "--baud", "--log",

@@ -13,8 +13,10 @@
 #include "panels/panel_flows.h"
 #include "panels/upgrade_panel.h"
 #include "serial/hvx_app_core.h"
-#include "tests/upgrade/recording_view.h"
-#include "tests/upgrade/sim_process.h"
+#include "tests/support/firmware_image.h"
+#include "tests/support/programs.h"
+#include "tests/support/recording_view.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -30,19 +32,10 @@ const std::wstring kAttempt1 = L"Try to read mode (cat 1, setting 1) - Attempt 1
 const std::wstring kOk = L"OK";
 const std::wstring kRebooting = L"Rebooting HVX";
 
-std::vector<char> ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class UpgradeEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "hvx-upgrade-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         imageOut = dir / "received.img";
         view.sleepDivisor = kSleepDivisor;
     }
@@ -50,7 +43,6 @@ protected:
     {
         app.CloseComPort();
         sim.reset();
-        fs::remove_all(dir);
     }
 
     // Starts the simulator with `options` and connects to it as the dialog
@@ -63,34 +55,32 @@ protected:
         portName = std::wstring(sim->LinePath().begin(), sim->LinePath().end());
         view.portBox = portName;
         OpenSelectedPort(app, view, false);
-        ASSERT_EQ(view.fields[RecordingView::kStatusField], kOk);
+        ASSERT_EQ(view.texts[RecordingView::kStatusField], kOk);
         view.statusTexts.clear();
         view.storedPortNames.clear();
     }
 
-    // A firmware image of `size` bytes, every byte different from its neighbours.
-    std::string MakeImage(const fs::path& path, std::size_t size)
+    // A firmware image of `size` bytes in a folder that may not exist yet.
+    static std::string MakeImage(const fs::path& path, std::size_t size)
     {
         fs::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        for (std::size_t i = 0; i < size; ++i) {
-            out.put(static_cast<char>((i * 31 + i / 256) & 0xFF));
-        }
+        WriteImage(path, size);
         return path.string();
     }
 
     void SelectAndUpgrade(const std::string& file)
     {
-        view.nextFile = file;
+        view.firmwareFile = file;
         UpgradePanel panel(app, view);
         panel.OnSelect();
         ASSERT_TRUE(app.m_firmwareSelected);
-        shownPath = view.fields[RecordingView::kFileField];
+        shownPath = view.texts[RecordingView::kFileField];
         view.statusTexts.clear();
         panel.OnUpgrade();
     }
 
-    fs::path dir;
+    ScratchDir scratch{"upgrade"};
+    const fs::path& dir = scratch.Path();
     fs::path imageOut;
     std::unique_ptr<SimProcess> sim;
     std::wstring portName;
@@ -137,16 +127,16 @@ TEST_F(UpgradeEndToEndTest, ModuleInNormalOperationUpgradesWithImageIntact)
     EXPECT_EQ(view.statusTexts,
               Concat({{kRebooting, kOpened, kAttempt1, kOk}, kTwoPartProgress,
                       {kRebooting, kOpened, kAttempt1, kOk, L"Firmware uploaded"}}));
-    EXPECT_TRUE(view.errorBoxes.empty());
+    EXPECT_TRUE(view.errors.empty());
     EXPECT_EQ(view.sleeps, (std::vector<std::uint32_t>{3000, 10000}));
     EXPECT_EQ(app.m_operatingMode, MODE_NORMAL);
-    EXPECT_EQ(view.fields[RecordingView::kModeField], L"Normal operation");
-    EXPECT_EQ(view.fields[RecordingView::kFileField], shownPath);
+    EXPECT_EQ(view.texts[RecordingView::kModeField], L"Normal operation");
+    EXPECT_EQ(view.texts[RecordingView::kFileField], shownPath);
     EXPECT_TRUE(app.m_firmwareSelected);
     EXPECT_EQ(app.m_firmwareFile, nullptr);
 
     sim->Stop();
-    EXPECT_EQ(ReadAll(imageOut), ReadAll(file));
+    EXPECT_EQ(FileBytes(imageOut), FileBytes(file));
 }
 
 TEST_F(UpgradeEndToEndTest, ModuleAlreadyInUpgradeModeIsNotSwitchedBeforeTheUpload)
@@ -163,7 +153,7 @@ TEST_F(UpgradeEndToEndTest, ModuleAlreadyInUpgradeModeIsNotSwitchedBeforeTheUplo
     EXPECT_EQ(app.m_operatingMode, MODE_NORMAL);
 
     sim->Stop();
-    EXPECT_EQ(ReadAll(imageOut), ReadAll(file));
+    EXPECT_EQ(FileBytes(imageOut), FileBytes(file));
 }
 
 TEST_F(UpgradeEndToEndTest, EmptyFileEndsAfterTheSwitchWithModuleLeftInUpgradeMode)
@@ -175,9 +165,9 @@ TEST_F(UpgradeEndToEndTest, EmptyFileEndsAfterTheSwitchWithModuleLeftInUpgradeMo
 
     EXPECT_EQ(view.statusTexts, (std::vector<std::wstring>{kRebooting, kOpened, kAttempt1, kOk,
                                                            L"Error while upgrading firmware"}));
-    EXPECT_EQ(view.errorBoxes, std::vector<HvxResult>{HVX_E_INVALID_PARAMETER});
+    EXPECT_EQ(view.errors, std::vector<HvxResult>{HVX_E_INVALID_PARAMETER});
     EXPECT_EQ(app.m_operatingMode, MODE_FIRMWARE_UPGRADE);
-    EXPECT_EQ(view.fields[RecordingView::kModeField], L"Firmware upgrade");
+    EXPECT_EQ(view.texts[RecordingView::kModeField], L"Firmware upgrade");
     EXPECT_EQ(app.m_firmwareFile, nullptr);
     EXPECT_TRUE(app.m_firmwareSelected);
 }
@@ -195,7 +185,7 @@ TEST_F(UpgradeEndToEndTest, TextTypedIntoPortBoxDuringUpgradeDoesNotChangeThePor
     EXPECT_EQ(view.StepTexts(), (std::vector<std::wstring>{kRebooting, kOpened, kAttempt1, kOk,
                                                            kRebooting, kOpened, kAttempt1, kOk,
                                                            L"Firmware uploaded"}));
-    EXPECT_TRUE(view.errorBoxes.empty());
+    EXPECT_TRUE(view.errors.empty());
     EXPECT_EQ(app.m_portName, portName);
     for (const std::wstring& stored : view.storedPortNames) {
         EXPECT_EQ(stored, portName);
@@ -203,7 +193,7 @@ TEST_F(UpgradeEndToEndTest, TextTypedIntoPortBoxDuringUpgradeDoesNotChangeThePor
     EXPECT_NE(app.m_comHandle, -1);
 
     sim->Stop();
-    EXPECT_EQ(ReadAll(imageOut), ReadAll(file));
+    EXPECT_EQ(FileBytes(imageOut), FileBytes(file));
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 
 #include "panels/upgrade_panel.h"
 #include "serial/hvx_app_core.h"
-#include "tests/upgrade/recording_view.h"
+#include "tests/support/firmware_image.h"
+#include "tests/support/recording_view.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/sim/loopback.h"
 #include "tools/sim/sim_model.h"
 
@@ -20,32 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "hvx-upgrade-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(m_path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 // Writes `size` bytes; sizes beyond a few megabytes are made sparse.
 std::string MakeFile(const fs::path& path, std::uintmax_t size)
 {
-    std::ofstream(path, std::ios::binary).close();
     if (size <= 4096) {
-        std::ofstream out(path, std::ios::binary);
-        for (std::uintmax_t i = 0; i < size; ++i) {
-            out.put(static_cast<char>(i * 7 + 3));
-        }
+        WriteImage(path, size);
     } else {
+        std::ofstream(path, std::ios::binary).close();
         fs::resize_file(path, size);
     }
     return path.string();
@@ -116,11 +99,11 @@ TEST_P(UpgradeEndsBeforeRebootTest, ShowsItsTextAndBoxAndSendsNoWrite)
         model.SetValue(0x01, 5, c.reportedType);
     }
     HvxSimLoopback line(model);
-    TempDir dir;
+    ScratchDir dir("upgrade");
     Hvx5170UtilAppCore app;
     RegisterLine(line, app);
     RecordingView view;
-    view.nextFile = MakeFile(dir.path() / "image.hvx", c.fileSize);
+    view.firmwareFile = MakeFile(dir.Path() / "image.hvx", c.fileSize);
     UpgradePanel panel(app, view);
     panel.OnSelect();
     view.statusTexts.clear();
@@ -128,7 +111,7 @@ TEST_P(UpgradeEndsBeforeRebootTest, ShowsItsTextAndBoxAndSendsNoWrite)
     panel.OnUpgrade();
 
     EXPECT_EQ(view.statusTexts, std::vector<std::wstring>{c.status});
-    EXPECT_EQ(view.errorBoxes, std::vector<HvxResult>{c.code});
+    EXPECT_EQ(view.errors, std::vector<HvxResult>{c.code});
     EXPECT_TRUE(view.sleeps.empty());
     EXPECT_FALSE(AnyWriteSent(line));
     EXPECT_TRUE(model.ReceivedImage().empty());
@@ -164,7 +147,7 @@ protected:
     void SetUp() override
     {
         RegisterLine(line, app);
-        file = MakeFile(dir.path() / "image.hvx", 1500);
+        file = MakeFile(dir.Path() / "image.hvx", 1500);
     }
 
     static HvxSimOptions SteadyOptions()
@@ -176,7 +159,7 @@ protected:
 
     HvxSimModel model{SteadyOptions()};
     HvxSimLoopback line{model};
-    TempDir dir;
+    ScratchDir dir{"upgrade"};
     std::string file;
     Hvx5170UtilAppCore app;
     RecordingView view;
@@ -185,55 +168,55 @@ protected:
 
 TEST_F(SelectTest, CancelForgetsAnEarlierChoiceAndUpgradeAsksForAFile)
 {
-    view.nextFile = file;
+    view.firmwareFile = file;
     panel.OnSelect();
     ASSERT_TRUE(app.m_firmwareSelected);
 
-    view.nextFile.clear();
+    view.firmwareFile.clear();
     panel.OnSelect();
-    EXPECT_EQ(view.fields[RecordingView::kStatusField], L"Could not open file");
-    EXPECT_EQ(view.fields[RecordingView::kFileField], L"");
+    EXPECT_EQ(view.texts[RecordingView::kStatusField], L"Could not open file");
+    EXPECT_EQ(view.texts[RecordingView::kFileField], L"");
     EXPECT_FALSE(app.m_firmwareSelected);
     EXPECT_EQ(app.m_firmwarePath, "");
 
-    view.fields[RecordingView::kFileField] = L"stale";
+    view.texts[RecordingView::kFileField] = L"stale";
     panel.OnUpgrade();
-    EXPECT_EQ(view.fields[RecordingView::kStatusField], L"Please select a firmware file first!");
-    EXPECT_EQ(view.fields[RecordingView::kFileField], L"");
-    EXPECT_TRUE(view.errorBoxes.empty());
+    EXPECT_EQ(view.texts[RecordingView::kStatusField], L"Please select a firmware file first!");
+    EXPECT_EQ(view.texts[RecordingView::kFileField], L"");
+    EXPECT_TRUE(view.errors.empty());
     EXPECT_TRUE(line.Sent().empty());
 }
 
 TEST_F(SelectTest, KeepsTheWholePathInItsOwnBytesAndShowsItShortened)
 {
     // Longer than the 1024-byte buffer of old, and not valid UTF-8.
-    std::string path = dir.path().string();
+    std::string path = dir.Path().string();
     while (path.size() <= 1100) {
         path += "/j\xF6rg-firmware-releases-directory";
     }
     path += "/image.hvx";
-    view.nextFile = path;
+    view.firmwareFile = path;
 
     panel.OnSelect();
 
     EXPECT_EQ(app.m_firmwarePath, path);
     EXPECT_TRUE(app.m_firmwareSelected);
-    EXPECT_EQ(view.fields[RecordingView::kStatusField], L"OK");
-    const std::wstring shown = view.fields[RecordingView::kFileField];
+    EXPECT_EQ(view.texts[RecordingView::kStatusField], L"OK");
+    const std::wstring shown = view.texts[RecordingView::kFileField];
     EXPECT_EQ(shown.size(), 54u);
     EXPECT_EQ(shown.substr(shown.size() - 13), L".../image.hvx");
 }
 
 TEST_F(SelectTest, FileGoneBeforeUpgradeKeepsTheChoiceAndShowsNoBox)
 {
-    view.nextFile = file;
+    view.firmwareFile = file;
     panel.OnSelect();
     fs::remove(file);
 
     panel.OnUpgrade();
 
-    EXPECT_EQ(view.fields[RecordingView::kStatusField], L"Could not open file");
-    EXPECT_TRUE(view.errorBoxes.empty());
+    EXPECT_EQ(view.texts[RecordingView::kStatusField], L"Could not open file");
+    EXPECT_TRUE(view.errors.empty());
     EXPECT_TRUE(app.m_firmwareSelected);
     EXPECT_EQ(app.m_firmwareFile, nullptr);
     EXPECT_TRUE(line.Sent().empty());
@@ -256,12 +239,13 @@ class FirmwareReadCallbackTest : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(FirmwareReadCallbackTest, DeliversWholePartsOrFails)
 {
     const ReadCase& c = GetParam();
-    TempDir dir;
-    const std::string path = MakeFile(dir.path() / "image.hvx", c.fileSize);
+    ScratchDir dir("upgrade");
+    const std::string path = MakeFile(dir.Path() / "image.hvx", c.fileSize);
     Hvx5170UtilAppCore app;
     if (c.open) {
         app.m_firmwareFile = std::make_unique<std::ifstream>(path, std::ios::binary);
     }
+    const std::string bytes = FileBytes(path);
     std::uint32_t offset = 0;
     for (std::size_t i = 0; i < c.reads.size(); ++i) {
         std::vector<std::uint8_t> buffer(c.reads[i]);
@@ -269,7 +253,7 @@ TEST_P(FirmwareReadCallbackTest, DeliversWholePartsOrFails)
                   c.results[i]) << "read " << i;
         if (c.results[i] == HVX_OK) {
             for (std::uint32_t k = 0; k < c.reads[i]; ++k) {
-                ASSERT_EQ(buffer[k], static_cast<std::uint8_t>((offset + k) * 7 + 3));
+                ASSERT_EQ(buffer[k], static_cast<std::uint8_t>(bytes.at(offset + k)));
             }
             offset += c.reads[i];
         }

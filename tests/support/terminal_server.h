@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -24,6 +25,11 @@ public:
     std::uint16_t TelnetPort() const { return m_telnetPort; }
     std::wstring RawUrl() const;
     std::wstring TelnetUrl() const;
+
+    // Waits until the server no longer holds device open: it closes its
+    // side of the line a moment after its client hangs up. False when it
+    // still holds it at the deadline.
+    bool WaitForRelease(const std::string& device, std::chrono::seconds deadline = std::chrono::seconds(10)) const;
 
 private:
     std::filesystem::path m_dir;

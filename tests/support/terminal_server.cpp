@@ -1,4 +1,4 @@
-#include "tests/reliability/terminal_server.h"
+#include "tests/support/terminal_server.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -105,6 +105,28 @@ void Ser2netProgram::Start() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+bool Ser2netProgram::WaitForRelease(const std::string& device, std::chrono::seconds deadline) const {
+    std::error_code error;
+    const std::filesystem::path line = std::filesystem::canonical(device, error);
+    if (error || m_pid <= 0) return true;
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(m_pid) + "/fd";
+    const auto holds = [&] {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(descriptors, ignored)) {
+            if (std::filesystem::read_symlink(entry.path(), ignored) == line) return true;
+        }
+        return false;
+    };
+    // Nothing tells another process when a descriptor closes: look again
+    // every few milliseconds until it has.
+    const auto giveUp = std::chrono::steady_clock::now() + deadline;
+    while (holds()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 void Ser2netProgram::Stop() {
