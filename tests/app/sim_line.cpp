@@ -1,60 +1,28 @@
 #include "tests/app/sim_line.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 SimulatorProcess::SimulatorProcess(const QStringList& arguments)
 {
-    const QString program = qEnvironmentVariable("HVX5170_SIM");
-    if (program.isEmpty()) {
-        m_failure = QStringLiteral("HVX5170_SIM is not set: run the test through CTest");
-        return;
+    std::vector<std::string> args;
+    for (const QString& argument : arguments)
+        args.push_back(argument.toStdString());
+    try {
+        m_sim = std::make_unique<SimProcess>(args);
+        m_port = QString::fromStdString(m_sim->LinePath());
+    } catch (const std::exception& failure) {
+        m_failure = QString::fromStdString(failure.what());
     }
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, arguments);
-    if (!m_process.waitForStarted(5000)) {
-        m_failure = QStringLiteral("cannot start %1: %2").arg(program, m_process.errorString());
-        return;
-    }
-    while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(5000)) {
-            m_failure = QStringLiteral("%1 printed no line path: %2").arg(program, m_process.errorString());
-            return;
-        }
-    }
-    m_port = QString::fromLocal8Bit(m_process.readLine()).trimmed();
 }
 
 QString SimulatorProcess::NextPort(int timeoutMs)
 {
-    while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(timeoutMs))
-            return {};
-    }
-    return QString::fromLocal8Bit(m_process.readLine()).trimmed();
-}
-
-SimulatorProcess::~SimulatorProcess()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-}
-
-SilentLine::SilentLine()
-{
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-        return;
-    m_port = QString::fromLocal8Bit(ptsname(m_master));
-}
-
-SilentLine::~SilentLine()
-{
-    if (m_master >= 0)
-        close(m_master);
+    if (m_sim == nullptr)
+        return {};
+    const std::optional<std::string> line = m_sim->ReadLine(std::chrono::milliseconds(timeoutMs));
+    return line ? QString::fromStdString(*line) : QString();
 }

@@ -1,20 +1,22 @@
-// Serial lines for the dialog's tests: the simulator program on a
-// pseudo-terminal, or a pseudo-terminal that nobody answers.
+// Serial lines for the dialog's tests, with their paths as QString: the
+// simulator program on a pseudo-terminal, or a pseudo-terminal that nobody
+// answers. Both are the test-support library's.
 #pragma once
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
-// hvx5170-sim (path from $HVX5170_SIM) on a pseudo-terminal of its own.
+#include <memory>
+
+#include "tests/support/programs.h"
+#include "tests/support/silent_line.h"
+
+// hvx5170-sim on a pseudo-terminal of its own.
 class SimulatorProcess {
 public:
     explicit SimulatorProcess(const QStringList& arguments = {});
-    ~SimulatorProcess();
-    SimulatorProcess(const SimulatorProcess&) = delete;
-    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
-    bool IsRunning() const { return !m_port.isEmpty(); }
+    bool IsRunning() const { return m_sim != nullptr; }
     // Why it is not running: for the test's failure message.
     const QString& Failure() const { return m_failure; }
     // The slave side's path, as the simulator prints it first.
@@ -22,24 +24,18 @@ public:
     // Waits for the simulator to print the path of a new line (after a
     // hang-up it simulated); empty when none came within timeoutMs.
     QString NextPort(int timeoutMs = 30000);
+    // Waits for the simulator to print the path of a new line (after a
+    // hang-up it simulated); empty when none came within timeoutMs.
+    QString NextPort(int timeoutMs = 30000);
 
 private:
-    QProcess m_process;
+    std::unique_ptr<SimProcess> m_sim;
     QString m_port;
     QString m_failure;
 };
 
 // A pseudo-terminal whose other side is held open but never answers.
-class SilentLine {
+class SilentQtLine : public SilentLine {
 public:
-    SilentLine();
-    ~SilentLine();
-    SilentLine(const SilentLine&) = delete;
-    SilentLine& operator=(const SilentLine&) = delete;
-
-    const QString& Port() const { return m_port; }
-
-private:
-    int m_master = -1;
-    QString m_port;
+    QString Port() const { return QString::fromStdString(Path()); }
 };

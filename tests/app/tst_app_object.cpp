@@ -75,7 +75,7 @@ void AppObjectTest::profileLivesUnderTheOrganisation()
 
 void AppObjectTest::portStaysOpenAfterTheDialogAndClosesWithTheApplication()
 {
-    SilentLine line;
+    SilentQtLine line;
     auto app = std::make_unique<Hvx5170UtilApp>();
     QCOMPARE(app->OpenComPort(line.Port().toStdWString()), 0);
     const int fd = app->m_comHandle;

@@ -174,6 +174,8 @@ void BusyFlagTest::aboutBoxLeavesAnUploadRunning()
     DialogRun run;
     QVERIFY(run.WaitForFlows());
     Hvx5170UtilDlg& dlg = run.dlg();
+    // The program's own fixed reboot waits, shortened: twice the simulator's
+    // 100 ms reboot. This wait stays, as the program's does.
     dlg.m_sleepHook = [](std::uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
     dlg.m_fileDialogHook = [&] { return QFile::encodeName(imagePath).toStdString(); };
     dlg.Button(1032)->click();

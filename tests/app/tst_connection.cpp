@@ -250,7 +250,7 @@ void ConnectionTest::moduleModes()
 
 void ConnectionTest::silentModuleGetsThreeAttempts()
 {
-    SilentLine line;
+    SilentQtLine line;
     QVERIFY(!line.Port().isEmpty());
     StoreComPort(line.Port());
     QElapsedTimer clock;

@@ -108,7 +108,9 @@ void PanelWiringTest::upgradeFromSelectToUploaded()
     QVERIFY(run.WaitForFlows());
     Hvx5170UtilDlg& dlg = run.dlg();
 
-    // The module restarts within the shortened waits; the program's own are kept.
+    // The module restarts within the shortened waits; the program's own are
+    // kept. These waits stay: they stand for the program's own fixed reboot
+    // waits, three times the simulator's 100 ms reboot.
     QList<std::uint32_t> waits;
     dlg.m_sleepHook = [&waits](std::uint32_t milliseconds) {
         waits << milliseconds;

@@ -3,15 +3,14 @@
 // flows without losing or repeating a click, it rests while nobody can see
 // it, and it outlives failed readings and an unplugged line.
 #include <QCheckBox>
-#include <QFile>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "app/signal_monitor_window.h"
@@ -24,6 +23,7 @@
 #include "protocol/hvx_handler.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/sim_line.h"
+#include "tests/support/sim_log.h"
 
 namespace {
 
@@ -38,24 +38,24 @@ struct LoggedRequest {
 // next one: two transactions on the line at once.
 bool ReadLoggedRequests(const QString& path, QList<LoggedRequest>& requests)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const SimLog log(path.toStdString());
+    if (!std::filesystem::exists(log.Path()))
         return false;
-    static const QRegularExpression line(QStringLiteral(R"(#(\d+) ([<>]).*\|.\w\w(\w\w)(\w\w))"));
-    int open = 0;
-    while (!file.atEnd()) {
-        const QRegularExpressionMatch m = line.match(QString::fromLatin1(file.readLine()));
-        if (!m.hasMatch())
+    std::uint32_t open = 0;
+    for (const LoggedFrame& frame : log.Frames()) {
+        if (frame.text.size() < 7)   // no frame: a note alone
             continue;
-        const int number = m.captured(1).toInt();
-        if (m.captured(2) == QLatin1String(">")) {
+        if (frame.IsRequest()) {
             if (open != 0) {
-                qWarning("request #%d sent while #%d was unanswered", number, open);
+                qWarning("request #%u sent while #%u was unanswered", frame.number, open);
                 return false;
             }
-            open = number;
-            requests << LoggedRequest{number, QStringLiteral("0x%1:%2").arg(m.captured(3), m.captured(4))};
-        } else if (number == open) {
+            open = frame.number;
+            requests << LoggedRequest{static_cast<int>(frame.number),
+                                      QStringLiteral("0x%1:%2")
+                                          .arg(QString::fromStdString(frame.text.substr(3, 2)),
+                                               QString::fromStdString(frame.text.substr(5, 2)))};
+        } else if (frame.number == open) {
             open = 0;
         }
     }
@@ -419,7 +419,8 @@ void SignalMonitorTest::restsWhileNobodyCanSeeIt()
         window.close();
     QVERIFY(!window.IsPolling());
     const int requests = LoggedRequestCount(m.log);
-    // Ten ticks' time with events running: nothing reaches the line.
+    // Ten ticks' time with events running: nothing reaches the line. This
+    // wait stays: that nothing is sent shows only over time.
     QTest::qWait(1000);
     QCOMPARE(LoggedRequestCount(m.log), requests);
 

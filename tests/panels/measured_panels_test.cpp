@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Panels, MeasuredPanelTimeOutTest,
                              return info.param.name;
                          });
 
-TEST(ReceiverStatusTest, ShowsEveryCodeAndPumpsAfterEachField) {
+TEST(ReceiverStatusTest, ShowsEveryCodeAndLetsEventsRunWhileItReads) {
     PanelFixture f;
     const std::map<std::uint32_t, std::uint64_t> reported = {
         {1, 2},  {2, 1550000}, {3, 0},  {4, 11}, {5, 27},       {6, 20},
@@ -107,12 +107,16 @@ TEST(ReceiverStatusTest, ShowsEveryCodeAndPumpsAfterEachField) {
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(f.view.Text(kStatus.fields[i]), shown[i]) << kStatus.fields[i];
     }
-    // After the reset's pump: each field's text, then a pump.
-    std::vector<std::wstring> tail(f.view.events.end() - 22, f.view.events.end());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(tail[2 * i], L"text " + std::to_wstring(kStatus.fields[i]) + L" " + shown[i]);
-        EXPECT_EQ(tail[2 * i + 1], L"pump");
-    }
+    // The window stays live while the fields fill: events run between the
+    // first field shown and the last, not only once the panel is done.
+    const auto shownAt = [&](std::size_t i) {
+        return std::find(f.view.events.begin(), f.view.events.end(),
+                         L"text " + std::to_wstring(kStatus.fields[i]) + L" " + shown[i]);
+    };
+    const auto first = shownAt(0);
+    const auto last = shownAt(shown.size() - 1);
+    ASSERT_LT(first, last);
+    EXPECT_NE(std::find(first, last, L"pump"), last);
 }
 
 TEST(StatisticsTest, ShowsLevelsAndRatiosWithTheirMarkers) {

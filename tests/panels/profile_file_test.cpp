@@ -15,6 +15,7 @@
 #include "panels/profile/profile_writer.h"
 #include "panels/profile/whole_file.h"
 #include "protocol/hvx_handler.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -193,13 +194,6 @@ TEST(ProfileCompare, DifferencesComeInTheOrderTheyAreApplied) {
 
 class WholeFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/hvx-whole-file-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     std::string Contents(const std::filesystem::path& path) {
         std::ifstream in(path);
         std::stringstream text;
@@ -211,7 +205,8 @@ protected:
                                                       std::filesystem::directory_iterator()));
     }
 
-    std::filesystem::path dir;
+    ScratchDir scratch{"whole-file"};
+    const std::filesystem::path& dir = scratch.Path();
 };
 
 TEST_F(WholeFileTest, ReplacesAnExistingFileWhole) {

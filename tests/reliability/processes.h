@@ -35,6 +35,8 @@ public:
     std::vector<std::string> Requests() const;
     // How many firmware parts of a 5170 upgrade it received (writes of 0x85/3).
     std::size_t UpgradePartsReceived() const { return m_sim->Log().UpgradePartsReceived(); }
+    // Waits until a request has reached the simulator.
+    bool WaitForRequest() const { return m_sim->Log().WaitForRequest(); }
     // The whole log, for messages.
     std::string Log() const { return m_sim->Log().Text(); }
     // What it wrote to its standard error.

@@ -26,11 +26,14 @@ const std::string kVictimText = "someone else's notes\n";
 
 TEST(SimStateFileTest, NeverWritesThroughALinkPlantedBesideIt) {
     ScratchDir dir;
-    const fs::path state = dir.Path() / "flash.state";
+    // The state in a folder of its own, so that what the store leaves there shows.
+    const fs::path folder = dir.Path() / "flash";
+    fs::create_directory(folder);
+    const fs::path state = folder / "flash.state";
     const fs::path victim = dir.Path() / "victim.txt";
     std::ofstream(victim) << kVictimText;
     // Where the simulator used to write its next state before renaming it.
-    fs::create_symlink(victim, dir.Path() / "flash.state.new");
+    fs::create_symlink(victim, folder / "flash.state.new");
     {
         SimProgram sim(dir.Path(), {"--state", state.string()});
         Hvx5170UtilAppCore app;
@@ -39,15 +42,14 @@ TEST(SimStateFileTest, NeverWritesThroughALinkPlantedBesideIt) {
         ASSERT_EQ(HvxSetSetting(0x02, 4, 1), HVX_OK) << sim.Errors();
     }
     EXPECT_EQ(FileBytes(victim), kVictimText);
-    EXPECT_TRUE(fs::is_symlink(dir.Path() / "flash.state.new"));
+    EXPECT_TRUE(fs::is_symlink(folder / "flash.state.new"));
     EXPECT_FALSE(fs::is_symlink(state));
     EXPECT_NE(FileBytes(state).find("0x90 3 1150900"), std::string::npos) << FileBytes(state);
-    // Nothing else is left behind.
+    // No temporary file is left beside the state.
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"flash.state", "flash.state.new", "sim.err", "sim.log",
-                                               "victim.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"flash.state", "flash.state.new"}));
 }
 
 TEST(SimStateFileTest, AFlashThatCannotBeStoredSaysWhy) {

@@ -175,8 +175,10 @@ TEST_P(ServerRestart, EndsTheReadWithoutSpinningAndChoosingThePortAgainReconnect
     app.m_portName = view.portBox;   // the port in use
     ASSERT_EQ(app.OpenComPort(view.portBox), 0) << app.OpenFailureReason();
 
+    // The server goes once the request has reached the module, while the
+    // read waits for the reply.
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sim.WaitForRequest();
         server.Stop();
     });
     const double processorBefore = ThreadProcessorSeconds();

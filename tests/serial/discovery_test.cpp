@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/hvx_app_core.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ struct TtyEntry {
 
 class SysfsFixture {
 public:
-    SysfsFixture() {
-        char root[] = "/tmp/hvx-sysfs-XXXXXX";
-        if (mkdtemp(root) != nullptr) m_root = root;
-    }
-    ~SysfsFixture() { fs::remove_all(m_root); }
     // Laid out as the kernel does: class entries link to device nodes, and
     // "device" links to the hardware behind them.
     void Add(const TtyEntry& entry) {
@@ -44,7 +40,8 @@ public:
     fs::path classDir() const { return m_root / "class" / "tty"; }
 
 private:
-    fs::path m_root;
+    ScratchDir m_scratch{"sysfs"};
+    const fs::path& m_root = m_scratch.Path();
 };
 
 struct DiscoveryCase {

@@ -181,11 +181,13 @@ TEST_P(NetworkExchange, APeerThatClosesEndsTheWaitAndChoosingThePortAgainReconne
     Hvx5170UtilAppCore app;
     ASSERT_EQ(app.OpenComPort(Url(c.scheme, peer.Port())), 0) << app.OpenFailureReason();
     const HvxTransport& transport = HvxRegisteredTransport();
+    // The peer answers the request with the start of a reply and hangs up.
     std::thread closer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        peer.Data(kRequest.size());
         peer.Send({0x02, 'r'});
         peer.Hangup();
     });
+    EXPECT_EQ(transport.transmit(&app, 0x60, kRequest.data(), static_cast<std::uint32_t>(kRequest.size())), HVX_OK);
     // A deadline far beyond the test's time-out: only the hang-up can end the wait.
     Bytes reply(19);
     std::uint32_t received = 0;

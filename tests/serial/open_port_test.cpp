@@ -12,6 +12,7 @@
 #include "serial/port_calls.h"
 #include "tests/serial/kernel_line_settings.h"
 #include "tests/serial/pty_peer.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/test_names.h"
 
 namespace {
@@ -93,23 +94,21 @@ protected:
         };
         SetSerialPortCalls(counting);
         // A scratch folder of our own: relative names below are looked up in it.
-        char scratch[] = "/tmp/hvx-serial-XXXXXX";
-        ASSERT_NE(mkdtemp(scratch), nullptr);
-        m_scratch = scratch;
+        m_scratch = std::make_unique<ScratchDir>("serial");
         m_previousDirectory = std::filesystem::current_path();
-        std::filesystem::current_path(m_scratch);
+        std::filesystem::current_path(m_scratch->Path());
         std::filesystem::create_directory("folder");
         std::ofstream("file") << "not a port";
     }
     void TearDown() override {
         SetSerialPortCalls(SystemSerialPortCalls());
-        if (m_scratch.empty()) return;
+        if (m_scratch == nullptr) return;
         std::filesystem::current_path(m_previousDirectory);
-        std::filesystem::remove_all(m_scratch);
+        m_scratch.reset();
     }
 
 private:
-    std::filesystem::path m_scratch;
+    std::unique_ptr<ScratchDir> m_scratch;
     std::filesystem::path m_previousDirectory;
 };
 

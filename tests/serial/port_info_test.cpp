@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/port_info.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -27,12 +28,9 @@ struct FakePort {
 class FakeSystem {
 public:
     FakeSystem() {
-        char dir[] = "/tmp/hvx-portinfo-XXXXXX";
-        if (mkdtemp(dir) != nullptr) m_dir = dir;
         fs::create_directories(ClassDir());
         fs::create_directories(ByIdDir());
     }
-    ~FakeSystem() { fs::remove_all(m_dir); }
     FakeSystem(const FakeSystem&) = delete;
     FakeSystem& operator=(const FakeSystem&) = delete;
 
@@ -67,7 +65,8 @@ public:
 
 private:
     fs::path ClassDir() const { return Sysfs() / "class" / "tty"; }
-    fs::path m_dir;
+    ScratchDir m_scratch{"portinfo"};
+    const fs::path& m_dir = m_scratch.Path();
 };
 
 const std::map<std::string, std::string> kFtdiAttributes = {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/port_path.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -50,9 +51,8 @@ class HardwareTty : public ::testing::TestWithParam<HardwareCase> {};
 
 TEST_P(HardwareTty, CountsOnlyTtysWithADeviceBehindThem) {
     const HardwareCase& c = GetParam();
-    char rootName[] = "/tmp/hvx-devchar-XXXXXX";
-    ASSERT_NE(mkdtemp(rootName), nullptr);
-    const fs::path root = rootName;
+    const ScratchDir scratch("devchar");
+    const fs::path& root = scratch.Path();
     struct stat null {};
     ASSERT_EQ(stat("/dev/null", &null), 0);
     if (c.subsystem != nullptr) {
@@ -71,7 +71,6 @@ TEST_P(HardwareTty, CountsOnlyTtysWithADeviceBehindThem) {
     } else {
         EXPECT_EQ(error, ENOTTY);
     }
-    fs::remove_all(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(

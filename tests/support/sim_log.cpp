@@ -1,5 +1,9 @@
 #include "tests/support/sim_log.h"
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -63,6 +67,28 @@ std::vector<LoggedFrame> SimLog::Requests() const {
         }
     }
     return requests;
+}
+
+bool SimLog::WaitForRequest(std::chrono::milliseconds deadline) const {
+    const auto giveUp = std::chrono::steady_clock::now() + deadline;
+    // Watch the folder: the log may not exist yet.
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0) return false;
+    inotify_add_watch(watch, m_path.parent_path().c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE);
+    bool seen = false;
+    for (;;) {
+        seen = !Requests().empty();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+        if (seen || left.count() <= 0) break;
+        pollfd changed{watch, POLLIN, 0};
+        if (poll(&changed, 1, static_cast<int>(left.count())) > 0) {
+            char events[4096];
+            while (read(watch, events, sizeof events) > 0) {
+            }
+        }
+    }
+    close(watch);
+    return seen;
 }
 
 std::size_t SimLog::UpgradePartsReceived() const {

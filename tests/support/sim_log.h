@@ -4,6 +4,7 @@
 // a test may read the log while the simulator runs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -38,6 +39,9 @@ public:
     std::vector<LoggedFrame> Requests() const;
     // How many firmware parts of a 5170 upgrade it received (writes of 0x85/3).
     std::size_t UpgradePartsReceived() const;
+    // Waits until the log holds a request: woken by each write to the log,
+    // not by a clock. False when none has come by the deadline.
+    bool WaitForRequest(std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
 
 private:
     std::filesystem::path m_path;
