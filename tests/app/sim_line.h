@@ -24,9 +24,6 @@ public:
     // Waits for the simulator to print the path of a new line (after a
     // hang-up it simulated); empty when none came within timeoutMs.
     QString NextPort(int timeoutMs = 30000);
-    // Waits for the simulator to print the path of a new line (after a
-    // hang-up it simulated); empty when none came within timeoutMs.
-    QString NextPort(int timeoutMs = 30000);
 
 private:
     std::unique_ptr<SimProcess> m_sim;

@@ -16,7 +16,7 @@
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/fake_system.h"
 #include "tests/app/sim_line.h"
-#include "tests/reliability/terminal_server.h"
+#include "tests/support/terminal_server.h"
 
 namespace {
 
