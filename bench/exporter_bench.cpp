@@ -24,7 +24,7 @@
 #include "bench/bench_line.h"
 #include "bench/bench_stats.h"
 #include "tests/exporter/listening_port.h"
-#include "tests/reliability/terminal_server.h"
+#include "tests/support/terminal_server.h"
 
 namespace {
 

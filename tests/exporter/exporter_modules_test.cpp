@@ -15,7 +15,7 @@
 
 #include "tests/exporter/exporter_programs.h"
 #include "tests/reliability/processes.h"
-#include "tests/reliability/terminal_server.h"
+#include "tests/support/terminal_server.h"
 #include "tests/test_names.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "tests/exporter/listening_port.h"
-#include "tests/reliability/terminal_server.h"
+#include "tests/support/terminal_server.h"
 
 extern char** environ;
 
