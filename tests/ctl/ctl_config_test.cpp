@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "tests/ctl/ctl_fixture.h"
-#include "tests/ctl/sim_log.h"
 
 namespace {
 
