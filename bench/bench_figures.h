@@ -13,6 +13,7 @@ struct BenchPrograms {
     std::string dialog;   // hvx5170util; empty when not built
     std::string monitorProbe;   // hvx_monitor_probe; empty when not built
     std::string exporter;       // hvx5170-exporter; empty when not built
+    std::string reference;      // hvx_reference_client
 };
 
 // Reply latency over a pseudo-terminal, ours and the 1 ms loop (ms).
@@ -34,9 +35,10 @@ Figures MeasureNetworkReadsAndShow(const BenchPrograms& programs, int reads);
 // half of them through ser2net: each one's time against its line bound.
 Figures MeasureFleet(const BenchPrograms& programs);
 // Reads of (0x01, 5) one after another on the paced simulator: time per
-// exchange against its wire time.
+// exchange against its wire time and against the reference client's.
 Figures MeasurePacedExchanges(const BenchPrograms& programs, int exchanges);
-// hvx5170ctl show on the paced simulator: time, wire time, peak memory.
+// hvx5170ctl show on the paced simulator: time, wire time, peak memory; the
+// reference client replaying the same exchanges beside it.
 Figures MeasureCtlShow(const BenchPrograms& programs);
 // The dialog offscreen: start-up to its first status text, peak memory after
 // the first full refresh.
@@ -54,3 +56,9 @@ Figures MeasureLiveMonitorCpu(const BenchPrograms& programs, int seconds);
 // scrape against the slowest module's wire time for one reading, processor
 // time between scrapes, resident memory over 10,000 scrapes.
 Figures MeasureExporter(const BenchPrograms& programs);
+// The uploads and the single read with the other core kept busy by a bounded
+// busy loop pinned to it; each figure is the worst of `repeats` runs.
+Figures MeasureUnderLoad(const BenchPrograms& programs, int repeats);
+// What loading Qt6Core costs a program's start: a program that does nothing,
+// with and without the library, and hvx5170ctl --help (ms, medians of `runs`).
+Figures MeasureQtStartCost(const BenchPrograms& programs, int runs);

@@ -100,3 +100,22 @@ std::vector<std::string> RequestsInSimLog(const std::string& path) {
     }
     return requests;
 }
+
+std::vector<LoggedExchange> ExchangesInSimLog(const std::string& path) {
+    std::ifstream log(path);
+    std::vector<LoggedExchange> exchanges;
+    for (std::string line; std::getline(log, line);) {
+        std::istringstream words(line);
+        std::string time, number, direction, word;
+        words >> time >> number >> direction;
+        if (number == "#0" || (direction != ">" && direction != "<")) continue;   // not an exchange
+        std::vector<std::uint8_t> bytes;
+        while (words >> word && word.size() == 2 && std::isxdigit(static_cast<unsigned char>(word[0])) &&
+               std::isxdigit(static_cast<unsigned char>(word[1]))) {
+            bytes.push_back(static_cast<std::uint8_t>(std::stoul(word, nullptr, 16)));
+        }
+        if (direction == ">") exchanges.push_back(LoggedExchange{bytes, 0});
+        else if (!exchanges.empty()) exchanges.back().replyLength = bytes.size();
+    }
+    return exchanges;
+}

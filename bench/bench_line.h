@@ -42,3 +42,11 @@ std::uint64_t CharactersInSimLog(const std::string& path);
 // The requests in an hvx5170-sim --log file, as its text column shows them
 // (".600105r62."), in order.
 std::vector<std::string> RequestsInSimLog(const std::string& path);
+
+// One exchange as an hvx5170-sim --log file shows it: the request's characters
+// and the length of the reply it got (0: none).
+struct LoggedExchange {
+    std::vector<std::uint8_t> request;
+    std::size_t replyLength = 0;
+};
+std::vector<LoggedExchange> ExchangesInSimLog(const std::string& path);

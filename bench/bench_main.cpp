@@ -1,7 +1,7 @@
 // hvx_bench: runs every measurement several times and prints one table with
 // the machine, each figure's median over the runs and its goal.
 //
-//   hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live|network|netupload|fleet|exporter]...
+//   hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live|network|netupload|fleet|exporter|load|start]...
 #include <sys/utsname.h>
 
 #include <cstdio>
@@ -56,17 +56,26 @@ const std::vector<FigureRow>& Rows() {
         {"exchange.time", "Paced read (0x01, 5), time per exchange", "ms", "", nullptr},
         {"exchange.wire", "Paced read (0x01, 5), wire time", "ms", "", nullptr},
         {"exchange.ratio", "Paced read, time / wire", "x", "", nullptr},
+        {"exchange.reference", "Paced read, reference client, per exchange", "ms", "", nullptr},
+        {"exchange.simline", "Paced read, simulator + line: reference / wire", "x", "<= 1.10", AtMost(1.10)},
+        {"exchange.tool", "Paced read, tool: tool / reference", "x", "<= 1.05", AtMost(1.05)},
         {"show.time", "hvx5170ctl show, whole run", "ms", "", nullptr},
         {"show.cpu", "hvx5170ctl show, its CPU time (user + sys)", "ms", "", nullptr},
         {"show.startup", "hvx5170ctl --help, whole run (start and exit)", "ms", "", nullptr},
         {"show.wire", "hvx5170ctl show, wire time", "ms", "", nullptr},
         {"show.ratio", "hvx5170ctl show, time / wire", "x", "<= 1.10", [](double v) { return v <= 1.10; }},
         {"show.requests", "hvx5170ctl show, requests", "", "", nullptr},
+        {"show.reference", "show's exchanges, reference client, whole run", "ms", "", nullptr},
+        {"show.simline", "show, simulator + line: reference / wire", "x", "<= 1.10", AtMost(1.10)},
+        {"show.tool", "show, tool: tool / reference", "x", "<= 1.05", AtMost(1.05)},
         {"status.time", "hvx5170ctl show status, whole run", "ms", "", nullptr},
         {"status.wire", "hvx5170ctl show status, wire time", "ms", "", nullptr},
         {"status.ratio", "hvx5170ctl show status, time / wire", "x", "", nullptr},
         {"status.share", "hvx5170ctl show status, time / full show", "x", "", nullptr},
         {"status.requests", "hvx5170ctl show status, requests", "", "", nullptr},
+        {"status.reference", "show status's exchanges, reference client, whole run", "ms", "", nullptr},
+        {"status.simline", "show status, simulator + line: reference / wire", "x", "<= 1.10", AtMost(1.10)},
+        {"status.tool", "show status, tool: tool / reference", "x", "<= 1.05", AtMost(1.05)},
         {"status.beyond", "show status, requests beyond type, mode and 0x91", "", "= 0",
          [](double v) { return v == 0; }},
         {"rss.ctl", "Peak RSS, hvx5170ctl show", "MiB", "", nullptr},
@@ -80,6 +89,9 @@ const std::vector<FigureRow>& Rows() {
         {"ctlmonitor.rate", "hvx5170ctl monitor --interval 0, readings", "/s", "", nullptr},
         {"ctlmonitor.bound", "hvx5170ctl monitor, wire bound of its reads", "/s", "", nullptr},
         {"ctlmonitor.ratio", "hvx5170ctl monitor, rate / wire bound", "x", ">= 0.9", [](double v) { return v >= 0.9; }},
+        {"ctlmonitor.reference", "monitor's exchanges, reference client, readings", "/s", "", nullptr},
+        {"ctlmonitor.simline", "monitor, simulator + line: reference time / wire", "x", "<= 1.10", AtMost(1.10)},
+        {"ctlmonitor.tool", "monitor, tool: rate / reference rate", "x", ">= 0.95", [](double v) { return v >= 0.95; }},
         {"live.rate", "hvx5170ctl monitor --live --interval 250, readings", "/s", "", nullptr},
         {"live.cpu", "hvx5170ctl monitor --live at 4 readings/s, CPU", "% of a core", "< 5 %", [](double v) { return v < 5; }},
         {"net.direct.read", "Read (0x01, 5) on the pty", "ms", "", nullptr},
@@ -117,6 +129,15 @@ const std::vector<FigureRow>& Rows() {
         {"exporter.rss.1000", "Exporter RSS after 1,000 scrapes", "MiB", "", nullptr},
         {"exporter.rss.10000", "Exporter RSS after 10,000 scrapes", "MiB", "", nullptr},
         {"exporter.rss.growth", "Exporter RSS growth, scrapes 1,000 to 10,000", "KiB", "flat", nullptr},
+        {"load.upload.5130v13.ratio", "Other core busy: upload 5130 v13, worst time / bound", "x", "<= 1.03", AtMost(1.03)},
+        {"load.upload.5130v14.ratio", "Other core busy: upload 5130 v14, worst time / bound", "x", "<= 1.03", AtMost(1.03)},
+        {"load.upload.5170.ratio", "Other core busy: upload 5170, worst time / bound", "x", "<= 1.03", AtMost(1.03)},
+        {"load.upload.5150.ratio", "Other core busy: upload 5150, worst time / bound", "x", "<= 1.03", AtMost(1.03)},
+        {"load.exchange.ratio", "Other core busy: paced read, worst time / wire", "x", "", nullptr},
+        {"start.plain", "An empty program, start and exit", "ms", "", nullptr},
+        {"start.qt", "The same with Qt6Core loaded, start and exit", "ms", "", nullptr},
+        {"start.qtcost", "Loading Qt6Core at a start (difference)", "ms", "", nullptr},
+        {"start.ctl", "hvx5170ctl --help, start and exit", "ms", "", nullptr},
     };
     return rows;
 }
@@ -168,12 +189,12 @@ int main(int argc, char** argv) {
         else if (arg == "--only" && i + 1 < argc) only.insert(argv[++i]);
         else {
             std::fprintf(stderr,
-                         "usage: hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live|network|netupload|fleet|exporter]...\n");
+                         "usage: hvx_bench [--runs N] [--samples N] [--only latency|cpu|upload|exchange|show|dialog|monitor|ctlmonitor|live|network|netupload|fleet|exporter|load|start]...\n");
             return 2;
         }
     }
     const BenchPrograms programs{HVX_BENCH_SIM, HVX_BENCH_CTL, HVX_BENCH_DIALOG, HVX_BENCH_MONITOR,
-                                HVX_BENCH_EXPORTER};
+                                HVX_BENCH_EXPORTER, HVX_BENCH_REFERENCE};
     const std::vector<std::pair<std::string, std::function<Figures()>>> measurements = {
         {"latency", [&] { return MeasureReplyLatency(samples); }},
         {"cpu", [] { return MeasureWaitingCpu(); }},
@@ -193,6 +214,8 @@ int main(int argc, char** argv) {
          }},
         {"fleet", [&] { return MeasureFleet(programs); }},
         {"exporter", [&] { return MeasureExporter(programs); }},
+        {"load", [&] { return MeasureUnderLoad(programs, 2); }},
+        {"start", [&] { return MeasureQtStartCost(programs, 200); }},
     };
 
     PrintMachine();

@@ -14,6 +14,7 @@
 #include "bench/bench_child.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
+#include "bench/reference_run.h"
 
 namespace {
 
@@ -57,10 +58,24 @@ Figures MeasureCtlMonitor(const BenchPrograms& programs, int readings) {
     const double perReadingMs = spanMs / (readings - 1);
     const double wirePerReadingMs =
         static_cast<double>(CharactersInSimLog(log)) * kCharSeconds * 1e3 / readings;
+    // The same exchanges from the least client, from the end of its first
+    // reading to the end of its last, as the tool's rows are.
+    const std::vector<LoggedExchange> exchanges = ExchangesInSimLog(log);
+    // The connection check's exchanges come first.
+    const std::size_t perReading = exchanges.size() / static_cast<std::size_t>(readings);
+    if (perReading == 0) throw std::runtime_error("fewer exchanges than readings");
+    const std::size_t firstReadingEnd =
+        exchanges.size() - perReading * static_cast<std::size_t>(readings) + perReading - 1;
+    const ReferenceRun reference = RunReference(programs.sim, programs.reference, exchanges);
+    const double referencePerReadingMs =
+        ReferenceSpanMs(reference, firstReadingEnd) * static_cast<double>(perReading);
     return {
         {"ctlmonitor.rate", 1000.0 / perReadingMs},
         {"ctlmonitor.bound", 1000.0 / wirePerReadingMs},
         {"ctlmonitor.ratio", wirePerReadingMs / perReadingMs},
+        {"ctlmonitor.reference", 1000.0 / referencePerReadingMs},
+        {"ctlmonitor.simline", referencePerReadingMs / wirePerReadingMs},
+        {"ctlmonitor.tool", referencePerReadingMs / perReadingMs},
     };
 }
 

@@ -13,6 +13,7 @@
 #include "bench/bench_child.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
+#include "bench/reference_run.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct ShowRun {
     ChildEnd end;
     double wireSeconds = 0;
     std::vector<std::string> requests;
+    std::vector<LoggedExchange> exchanges;
 };
 
 ShowRun RunShow(const BenchPrograms& programs, const std::vector<std::string>& panels) {
@@ -58,6 +60,7 @@ ShowRun RunShow(const BenchPrograms& programs, const std::vector<std::string>& p
         throw std::runtime_error("hvx5170ctl show failed");
     run.wireSeconds = static_cast<double>(CharactersInSimLog(log)) * kCharSeconds;
     run.requests = RequestsInSimLog(log);
+    run.exchanges = ExchangesInSimLog(log);
     return run;
 }
 
@@ -81,6 +84,9 @@ Figures MeasureCtlShow(const BenchPrograms& programs) {
     const ChildEnd& end = show.end;
     const double wireSeconds = show.wireSeconds;
     const ShowRun status = RunShow(programs, {"status"});
+    // The same exchanges from the least client, each on a simulator of its own.
+    const ReferenceRun showReference = RunReference(programs.sim, programs.reference, show.exchanges);
+    const ReferenceRun statusReference = RunReference(programs.sim, programs.reference, status.exchanges);
 
     // The same program doing no more than starting and printing its help.
     const auto helpStarted = BenchClock::now();
@@ -99,6 +105,12 @@ Figures MeasureCtlShow(const BenchPrograms& programs) {
         {"status.requests", static_cast<double>(status.requests.size())},
         {"status.beyond", ReadsBeyondStatus(status.requests)},
         {"show.requests", static_cast<double>(show.requests.size())},
+        {"show.reference", showReference.end.wallSeconds * 1e3},
+        {"show.simline", showReference.end.wallSeconds / showReference.wireSeconds},
+        {"show.tool", end.wallSeconds / showReference.end.wallSeconds},
+        {"status.reference", statusReference.end.wallSeconds * 1e3},
+        {"status.simline", statusReference.end.wallSeconds / statusReference.wireSeconds},
+        {"status.tool", status.end.wallSeconds / statusReference.end.wallSeconds},
     };
 }
 

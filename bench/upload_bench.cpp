@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "bench/bench_child.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
+#include "bench/reference_run.h"
 #include "serial/hvx_app_core.h"
 #include "tests/support/terminal_server.h"
 
@@ -104,11 +106,13 @@ Figures MeasureUploads(const BenchPrograms& programs, BenchRoute route) {
 }
 
 Figures MeasurePacedExchanges(const BenchPrograms& programs, int exchanges) {
-    SimProcess sim(programs.sim, kPacedSim);
-    if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+    ScratchDir scratch;
+    const std::string log = scratch.Path() + "/sim.log";
+    std::optional<SimProcess> sim(std::in_place, programs.sim, PacedSimLogging(log));
+    if (sim->Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
     Hvx5170UtilAppCore core;
-    if (core.OpenComPort(std::wstring(sim.Path().begin(), sim.Path().end())) != 0)
-        throw std::runtime_error("cannot open " + sim.Path());
+    if (core.OpenComPort(std::wstring(sim->Path().begin(), sim->Path().end())) != 0)
+        throw std::runtime_error("cannot open " + sim->Path());
     LineCount count;
     RegisterCountingTransport(&core, &count);
     std::uint32_t value = 0;
@@ -119,9 +123,20 @@ Figures MeasurePacedExchanges(const BenchPrograms& programs, int exchanges) {
         if (HvxGetSetting(0x01, 5, &value) != HVX_OK) throw std::runtime_error("paced read failed");
     }
     const double seconds = std::chrono::duration<double>(BenchClock::now() - started).count();
+    core.CloseComPort();
+    sim.reset();   // its log complete
+    // The same reads, the first one too, from the least client: timed from
+    // the end of the first, as the tool's are.
+    const ReferenceRun reference = RunReference(programs.sim, programs.reference, ExchangesInSimLog(log));
+    const double referenceMs = ReferenceSpanMs(reference, 0);
+    const double toolMs = seconds / exchanges * 1e3;
+    const double wireMs = count.BoundSeconds() / exchanges * 1e3;
     return {
-        {"exchange.time", seconds / exchanges * 1e3},
-        {"exchange.wire", count.BoundSeconds() / exchanges * 1e3},
-        {"exchange.ratio", seconds / count.BoundSeconds()},
+        {"exchange.time", toolMs},
+        {"exchange.wire", wireMs},
+        {"exchange.ratio", toolMs / wireMs},
+        {"exchange.reference", referenceMs},
+        {"exchange.simline", referenceMs / wireMs},
+        {"exchange.tool", toolMs / referenceMs},
     };
 }
