@@ -5,7 +5,10 @@
 
 namespace hvx {
 
-std::uint64_t PollNowMs();
+// Nanoseconds on the poll clock: the injected clock's milliseconds, or the
+// steady clock's own resolution, so that whole-millisecond truncation of a
+// start and an end can never make a bound end early.
+std::uint64_t PollNowNs();
 
 // True for a result that means the module answered: a reply passed the frame
 // checks, whatever it said (busy and error replies included).

@@ -10,14 +10,18 @@ void HvxSetPollLimits(const HvxPollLimits& limits) { currentLimits = limits; }
 
 namespace hvx {
 
-std::uint64_t PollNowMs()
+namespace {
+constexpr std::uint64_t kNsPerMs = 1'000'000;
+}  // namespace
+
+std::uint64_t PollNowNs()
 {
     if (currentLimits.clock != nullptr) {
-        return currentLimits.clock();
+        return currentLimits.clock() * kNsPerMs;
     }
     const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
+        std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count());
 }
 
 bool ModuleAnswered(HvxResult result)
@@ -35,12 +39,12 @@ bool ModuleAnswered(HvxResult result)
     }
 }
 
-PollBounds::PollBounds() : start_(PollNowMs()), lastAnswer_(start_) {}
+PollBounds::PollBounds() : start_(PollNowNs()), lastAnswer_(start_) {}
 
 void PollBounds::Note(HvxResult result)
 {
     if (ModuleAnswered(result)) {
-        lastAnswer_ = PollNowMs();
+        lastAnswer_ = PollNowNs();
     }
     if (result == HVX_E_TX_FAILED) {
         sendFailed_ = true;
@@ -52,8 +56,9 @@ bool PollBounds::Exceeded() const
     if (LineGone()) {
         return true;
     }
-    const std::uint64_t now = PollNowMs();
-    return now - lastAnswer_ >= currentLimits.silenceMs || now - start_ >= currentLimits.loopMs;
+    const std::uint64_t now = PollNowNs();
+    return now - lastAnswer_ >= currentLimits.silenceMs * kNsPerMs ||
+           now - start_ >= currentLimits.loopMs * kNsPerMs;
 }
 
 HvxResult PollBounds::Outcome() const
