@@ -2,9 +2,9 @@
 # Retakes the pictures in docs/: the program connected to the simulated
 # module under openbox on a 1280x800 screen at 96 dpi, once with the fonts at
 # 100 % and once at 125 % (QT_FONT_DPI=120), and at 125 % with the signal
-# monitor open beside it (Ctrl+M). Needs openbox and xdotool besides what
-# scripts/setup installs; run from a build that has hvx5170util and
-# hvx5170-sim:   docs/screenshots.sh BUILD_DIR
+# monitor open beside it (Ctrl+M). scripts/setup installs what it needs; run
+# from a build that has hvx5170util and hvx5170-sim:
+#   docs/screenshots.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:?usage: docs/screenshots.sh BUILD_DIR}")

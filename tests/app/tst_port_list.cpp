@@ -119,6 +119,9 @@ void PortListTest::theBoxTooltipIsTheWholeName()
     QCOMPARE(box->currentText(), byId);
     QCOMPARE(box->toolTip(), byId);
 
+    // The box shows the adapter's serial number with the caret before it:
+    // the user goes to the end of the name and types on.
+    QTest::keyClick(box->lineEdit(), Qt::Key_End);
     QTest::keyClicks(box->lineEdit(), "x");
     run.dlg().PortTypingTimer().stop();
     QCOMPARE(box->toolTip(), byId + "x");
