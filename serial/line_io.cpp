@@ -114,15 +114,17 @@ void DiscardLateReply(const LineAccess& line, std::uint32_t timeoutMs) {
     }
 }
 
-bool DiscardWaitingInput(const LineAccess& line) {
+bool DiscardWaitingInput(const LineAccess& line, std::uint32_t budgetMs) {
     if (line.fd < 0) return false;
-    for (;;) {
+    const auto giveUp = Clock::now() + Milliseconds(budgetMs);
+    while (Clock::now() < giveUp) {
         pollfd waiting{.fd = line.fd, .events = POLLIN | POLLRDHUP, .revents = 0};
         if (poll(&waiting, 1, 0) <= 0) return true;
         if (LineGone(waiting.revents)) return false;
-        std::uint8_t stale[256];
+        std::uint8_t stale[4096];
         const ssize_t n = line.read(line.context, stale, sizeof stale);
         if (n == 0) return false;
         if (n < 0) return errno == EAGAIN || errno == EINTR;
     }
+    return true;
 }

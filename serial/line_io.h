@@ -64,5 +64,6 @@ constexpr std::uint32_t LateReplyBudgetMs(std::uint32_t timeoutMs) {
 }
 
 // Reads away what is waiting now, without waiting for more (where a network
-// line has no tcflush). False when the line has hung up.
-bool DiscardWaitingInput(const LineAccess& line);
+// line has no tcflush), for at most budgetMs: a line that keeps sending is
+// left talking once the budget is spent. False when the line has hung up.
+bool DiscardWaitingInput(const LineAccess& line, std::uint32_t budgetMs);

@@ -77,10 +77,15 @@ std::string Shown(const Setting& setting, const std::vector<std::uint8_t>& answe
     if (setting.command == kSetBaudRate && answer.size() == 4) {
         return std::to_string(FromBigEndian(answer));
     }
+    // An answer is a few bytes; a longer one is shown by its start.
+    constexpr std::size_t kShownBytes = 8;
     std::string text;
     HVX_FALSE_RESTRICT_BEGIN   // a literal prepended to a temporary: see protocol/false_warnings.h
-    for (const std::uint8_t b : answer) text += (text.empty() ? "" : " ") + std::to_string(b);
+    for (std::size_t i = 0; i < answer.size() && i < kShownBytes; ++i) {
+        text += (text.empty() ? "" : " ") + std::to_string(answer[i]);
+    }
     HVX_FALSE_WARNING_END
+    if (answer.size() > kShownBytes) text += " ... (" + std::to_string(answer.size()) + " bytes)";
     return text.empty() ? "nothing" : text;
 }
 
@@ -98,7 +103,11 @@ ssize_t NetworkLine::Read(std::uint8_t* buffer, std::size_t count) {
     // Telnet never makes the data longer than the bytes that carried it.
     std::vector<Event> events;
     const std::size_t data = m_decoder.Feed(wire, static_cast<std::size_t>(n), buffer, events);
-    for (const Event& event : events) Answer(event);
+    std::vector<std::uint8_t> answers;
+    for (const Event& event : events) Answer(event, answers);
+    // One packet for all of them; a server that cannot take it now has sent
+    // more than it will be answered for.
+    if (!answers.empty()) WriteRaw(answers.data(), answers.size());
     if (data > 0) return static_cast<ssize_t>(data);
     errno = EAGAIN;
     return -1;
@@ -117,20 +126,29 @@ std::vector<std::uint8_t> NetworkLine::PurgeRequest() const {
     return t::SubNegotiation(t::kComPort, {kPurgeData, kPurgeServerReceiveBuffer});
 }
 
-void NetworkLine::Answer(const Event& event) {
-    std::vector<std::uint8_t> reply;
+void NetworkLine::Answer(const Event& event, std::vector<std::uint8_t>& answers) {
+    const auto refuse = [&](std::uint8_t verb, std::bitset<256>& told) {
+        // Refused once until the server changes its mind (RFC 1143): a
+        // server that repeats itself is not answered again, so no loop.
+        if (told.test(event.option)) return;
+        told.set(event.option);
+        const auto reply = t::Command(verb, event.option);
+        answers.insert(answers.end(), reply.begin(), reply.end());
+    };
     if (event.option == t::kComPort && (event.verb == t::kDo || event.verb == t::kDont)) {
         m_comPortAgreed = event.verb == t::kDo;
         m_comPortRefused = event.verb == t::kDont;
     } else if (event.verb == t::kDo && !WeAgreeTo(event.option)) {
-        reply = t::Command(t::kWont, event.option);
+        refuse(t::kWont, m_refusedDo);
     } else if (event.verb == t::kWill && !WeAgreeTo(event.option)) {
-        reply = t::Command(t::kDont, event.option);   // an echoing server among them
+        refuse(t::kDont, m_refusedWill);   // an echoing server among them
+    } else if (event.verb == t::kDont) {
+        m_refusedDo.reset(event.option);
+    } else if (event.verb == t::kWont) {
+        m_refusedWill.reset(event.option);
     } else if (event.verb == t::kSb && m_negotiating) {
         m_answers.push_back(event);   // notifications and purge answers once open are dropped
-        return;
     }
-    if (!reply.empty()) WriteRaw(reply.data(), reply.size());
 }
 
 bool NetworkLine::Negotiate(SteadyTime deadline, int* error, std::string* reason) {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,8 +41,9 @@ public:
     bool Negotiate(SteadyTime deadline, int* error, std::string* reason);
 
 private:
-    // Answers what the server asked for that is no part of our agreement.
-    void Answer(const telnet::Event& event);
+    // Appends to answers the refusal of what the server asked for that is no
+    // part of our agreement; keeps what concerns the agreement.
+    void Answer(const telnet::Event& event, std::vector<std::uint8_t>& answers);
 
     NetworkScheme m_scheme;
     int m_fd;
@@ -50,4 +52,6 @@ private:
     bool m_negotiating = false;
     bool m_comPortAgreed = false;
     bool m_comPortRefused = false;
+    std::bitset<256> m_refusedDo;     // options the server asked us to do, refused
+    std::bitset<256> m_refusedWill;   // options the server offered, refused
 };

@@ -62,7 +62,7 @@ HvxResult NetworkPortSend(void* context, std::uint32_t /*address*/, const std::u
     if (line == nullptr || !static_cast<Hvx5170UtilAppCore*>(context)->SendAllowed()) return HVX_E_TX_FAILED;
     // As the serial link flushes its input: a reply that came after its
     // deadline, here or still at the server, must not be taken for the next.
-    if (!DiscardWaitingInput(AccessOf(*line))) return HVX_E_TX_FAILED;   // the server has closed
+    if (!DiscardWaitingInput(AccessOf(*line), kLateReplyQuietLimitMs)) return HVX_E_TX_FAILED;   // the server has closed
     std::vector<std::uint8_t> wire = line->PurgeRequest();
     const std::vector<std::uint8_t> data = line->Encode(bytes, length);
     wire.insert(wire.end(), data.begin(), data.end());

@@ -2,9 +2,11 @@
 // failures, the RFC 2217 negotiation, data with IAC bytes, purges and
 // hang-ups.
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -206,5 +208,52 @@ INSTANTIATE_TEST_SUITE_P(Schemes, NetworkExchange,
                          ::testing::Values(SchemeCase{"Raw", "tcp", false},
                                            SchemeCase{"Rfc2217", "rfc2217", true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+struct FloodCase {
+    const char* label;
+    const char* scheme;
+    bool telnet;
+    Bytes pattern;
+};
+
+void PrintTo(const FloodCase& c, std::ostream* out) { *out << c.label; }
+
+class NetworkFlood : public ::testing::TestWithParam<FloodCase> {};
+
+// A server that never stops sending cannot hold a request back: the input
+// waiting before it is read away for a bounded time, then the request goes.
+// The flood ends when the request arrives, or after 20 s, which fails.
+TEST_P(NetworkFlood, TheRequestStillGoesOutAndEachOptionIsRefusedOnce) {
+    const FloodCase& c = GetParam();
+    TerminalServerPeer peer(Answers::Agree, c.telnet);
+    Hvx5170UtilAppCore app;
+    ASSERT_EQ(app.OpenComPort(Url(c.scheme, peer.Port())), 0) << app.OpenFailureReason();
+    const HvxTransport& transport = HvxRegisteredTransport();
+    std::thread flood([&] { EXPECT_TRUE(peer.FloodUntilData(c.pattern, std::chrono::seconds(20))); });
+    // The flood has begun once some of it is waiting here.
+    pollfd waiting{.fd = app.m_comHandle, .events = POLLIN, .revents = 0};
+    ASSERT_EQ(poll(&waiting, 1, 10000), 1);
+    EXPECT_EQ(transport.transmit(&app, 0x60, kRequest.data(), static_cast<std::uint32_t>(kRequest.size())), HVX_OK);
+    flood.join();
+    Bytes reply(kReply.size());
+    std::uint32_t received = 0;
+    transport.receive(&app, 0x60, reply.data(), static_cast<std::uint32_t>(reply.size()), &received, 100);
+    if (c.telnet) {
+        // One WONT for every DO 99 the server repeated would be a packet each.
+        const Bytes wire = peer.Wire();
+        const Bytes wont{0xFF, 0xFC, 99};
+        std::size_t refusals = 0;
+        for (auto at = wire.begin(); (at = std::search(at, wire.end(), wont.begin(), wont.end())) != wire.end(); ++at) {
+            ++refusals;
+        }
+        EXPECT_EQ(refusals, 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, NetworkFlood,
+    ::testing::Values(FloodCase{"RawData", "tcp", false, Bytes{'A'}},
+                      FloodCase{"TelnetOptionRequests", "rfc2217", true, Bytes{'A', 0xFF, 0xFD, 99}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

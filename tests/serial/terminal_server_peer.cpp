@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -68,7 +69,11 @@ void TerminalServerPeer::Serve() {
                 continue;
             }
             decoder = t::Decoder();
-            m_client = accepted;
+            {
+                std::lock_guard lock(m_mutex);
+                m_client = accepted;
+            }
+            m_changed.notify_all();
             continue;
         }
         std::uint8_t wire[4096];
@@ -83,6 +88,19 @@ void TerminalServerPeer::Serve() {
         std::size_t count = static_cast<std::size_t>(n);
         if (m_telnet) count = decoder.Feed(wire, static_cast<std::size_t>(n), data, events);
         else std::copy_n(wire, n, data);
+        // Taken in before it is answered: an answer may wait while a flood
+        // fills the connection.
+        {
+            std::lock_guard lock(m_mutex);
+            m_wire.insert(m_wire.end(), wire, wire + n);
+            m_data.insert(m_data.end(), data, data + count);
+            for (const t::Event& event : events) {
+                const bool purge = event.verb == t::kSb && event.option == t::kComPort &&
+                                   !event.payload.empty() && event.payload[0] == kPurgeData;
+                if (purge) ++m_purges;
+            }
+        }
+        m_changed.notify_all();
         if (m_answers != Answers::Silent) {
             for (const t::Event& event : events) {
                 std::vector<std::uint8_t> command{event.verb, event.option};
@@ -90,12 +108,6 @@ void TerminalServerPeer::Serve() {
                 Handle(command);
             }
         }
-        {
-            std::lock_guard lock(m_mutex);
-            m_wire.insert(m_wire.end(), wire, wire + n);
-            m_data.insert(m_data.end(), data, data + count);
-        }
-        m_changed.notify_all();
     }
 }
 
@@ -110,10 +122,6 @@ void TerminalServerPeer::Handle(const std::vector<std::uint8_t>& command) {
         WriteAll(client, t::Command(t::kWill, option));
     } else if (verb == t::kSb && option == t::kComPort && command.size() >= 3) {
         std::vector<std::uint8_t> answer(command.begin() + 2, command.end());
-        if (answer[0] == kPurgeData) {
-            std::lock_guard lock(m_mutex);
-            ++m_purges;
-        }
         if (answer[0] == 1 && m_answers == Answers::OtherBaudRate) answer = {1, 0, 0, 0x25, 0x80};
         answer[0] = static_cast<std::uint8_t>(answer[0] + 100);
         WriteAll(client, t::SubNegotiation(t::kComPort, answer));
@@ -149,4 +157,29 @@ void TerminalServerPeer::SendRaw(const std::vector<std::uint8_t>& bytes) { Write
 void TerminalServerPeer::Hangup() {
     const int client = m_client;
     if (client >= 0) shutdown(client, SHUT_RDWR);
+}
+
+bool TerminalServerPeer::FloodUntilData(const std::vector<std::uint8_t>& pattern, std::chrono::seconds most) {
+    const auto giveUp = std::chrono::steady_clock::now() + most;
+    std::vector<std::uint8_t> chunk;
+    while (chunk.size() < 4096) chunk.insert(chunk.end(), pattern.begin(), pattern.end());
+    {
+        // A tcp:// client is connected before this side has taken the connection.
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_until(lock, giveUp, [&] { return m_client >= 0; });
+    }
+    while (std::chrono::steady_clock::now() < giveUp) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_data.empty()) return true;
+        }
+        const int client = m_client;
+        if (client < 0) return false;
+        if (send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+            if (errno != EAGAIN) return false;
+            pollfd waiting{.fd = client, .events = POLLOUT, .revents = 0};
+            poll(&waiting, 1, 10);
+        }
+    }
+    return false;
 }

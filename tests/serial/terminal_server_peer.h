@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -39,6 +40,10 @@ public:
     void Send(const std::vector<std::uint8_t>& data);
     // Sends bytes as they are.
     void SendRaw(const std::vector<std::uint8_t>& bytes);
+    // Sends pattern over and over, as fast as the client takes it, until the
+    // client sends data or `most` has passed: true when the client's data
+    // ended it.
+    bool FloodUntilData(const std::vector<std::uint8_t>& pattern, std::chrono::seconds most);
     // Closes the connection.
     void Hangup();
 

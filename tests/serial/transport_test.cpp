@@ -3,12 +3,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "serial/hvx_app_core.h"
+#include "serial/line_io.h"
 #include "tests/serial/pty_peer.h"
 
 namespace {
@@ -236,6 +239,44 @@ TEST(ComPortDelay, LastsAtLeastWhatItIsAsked) {
     const auto start = Clock::now();
     EXPECT_EQ(ComPortDelay(nullptr, 25), 0);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(25));
+}
+
+}  // namespace
+
+namespace {
+
+// A line that always has more to read: a pipe that stays readable and a read
+// that never runs dry, until ten seconds have passed.
+struct EndlessLine {
+    int fds[2] = {-1, -1};
+    std::chrono::steady_clock::time_point dryAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool ranDry = false;
+
+    static ssize_t Read(void* context, std::uint8_t* buffer, std::size_t count) {
+        auto* line = static_cast<EndlessLine*>(context);
+        if (std::chrono::steady_clock::now() >= line->dryAt) {
+            line->ranDry = true;
+            errno = EAGAIN;
+            return -1;
+        }
+        std::fill_n(buffer, count, std::uint8_t{'A'});
+        return static_cast<ssize_t>(count);
+    }
+};
+
+// A peer that keeps sending must not hold the next request back: reading
+// away what waits before it ends after its budget, not when the peer stops.
+TEST(DiscardWaitingInput, EndsAfterItsBudgetOnALineThatNeverStops) {
+    EndlessLine endless;
+    ASSERT_EQ(pipe(endless.fds), 0);
+    ASSERT_EQ(write(endless.fds[1], "x", 1), 1);
+    const LineAccess line{.fd = endless.fds[0], .context = &endless, .read = EndlessLine::Read, .write = nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(DiscardWaitingInput(line, 200));
+    EXPECT_FALSE(endless.ranDry);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    close(endless.fds[0]);
+    close(endless.fds[1]);
 }
 
 }  // namespace
