@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "serial/port_path.h"
+
 namespace {
 
 constexpr std::string_view kSeparator = "://";
@@ -83,11 +85,12 @@ std::optional<NetworkAddress> ParseNetworkAddress(const std::wstring& name, std:
         const std::size_t close = name.find(L']', at);
         if (close == std::wstring::npos) return Refuse(reason, "malformed address: ']' missing");
         const std::wstring inside = name.substr(at + 1, close - at - 1);
-        const bool ascii = std::all_of(inside.begin(), inside.end(), [](wchar_t c) { return c < 0x80; });
+        // Printable ASCII only: a NUL would end the text inet_pton reads.
+        const bool printable = std::all_of(inside.begin(), inside.end(), [](wchar_t c) { return c > 0x20 && c < 0x7F; });
         address.host.assign(inside.begin(), inside.end());
         in6_addr ignored{};
-        if (!ascii || inet_pton(AF_INET6, address.host.c_str(), &ignored) != 1) {
-            return Refuse(reason, "not an IPv6 address in brackets: [" + address.host + "]");
+        if (!printable || inet_pton(AF_INET6, address.host.c_str(), &ignored) != 1) {
+            return Refuse(reason, "not an IPv6 address in brackets: [" + ShownPortName(inside) + "]");
         }
         at = close + 1;
     } else {
@@ -118,8 +121,8 @@ std::optional<NetworkAddress> ParseNetworkAddress(const std::wstring& name, std:
     }
     if (at < name.size()) return Refuse(reason, "stray character " + Shown(name[at]) + " after the port number");
     if (port == 0 || port > 65535) {
-        const std::string shown(name.begin() + static_cast<std::ptrdiff_t>(digits), name.end());
-        return Refuse(reason, "port " + shown + " is out of range: 1 to 65535");
+        return Refuse(reason, "port " + ShownPortName(std::wstring_view(name).substr(digits)) +
+                                  " is out of range: 1 to 65535");
     }
     address.port = static_cast<std::uint16_t>(port);
     return address;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "serial/line_io.h"
+#include "serial/port_path.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ int ConnectBefore(const NetworkAddress& address, SteadyTime deadline, int* error
             *reason = std::strerror(systemError);
         } else {
             *error = lookup == EAI_AGAIN ? ETIMEDOUT : ENOENT;
-            *reason = std::string(gai_strerror(lookup)) + " (" + address.host + ")";
+            *reason = std::string(gai_strerror(lookup)) + " (" + ShownPortName(std::wstring(address.host.begin(), address.host.end())) + ")";
         }
         return -1;
     }

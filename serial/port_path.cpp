@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "serial/network_address.h"
+
 namespace {
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -68,4 +70,32 @@ bool IsSerialLine(const std::string& path, dev_t* device, int* error,
     }
     *error = ENOTTY;
     return false;
+}
+
+std::optional<std::string> PortNameFault(const std::wstring& name) {
+    if (name.empty()) return "the port name is empty";
+    for (const wchar_t c : name) {
+        if (c < 0x20 || c == 0x7F) return "a control character in the port name";
+    }
+    if (!IsNetworkPortName(name)) return std::nullopt;
+    std::string reason;
+    if (ParseNetworkAddress(name, &reason)) return std::nullopt;
+    return reason;
+}
+
+std::string ShownPortName(std::wstring_view name) {
+    std::string shown;
+    std::size_t count = 0;
+    for (const wchar_t c : name) {
+        if (count++ == kShownNameLimit) return shown + "...";
+        if (c < 0x20 || c == 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += kHex[(c >> 4) & 0xF];
+            shown += kHex[c & 0xF];
+        } else {
+            AppendUtf8(shown, static_cast<char32_t>(c));
+        }
+    }
+    return shown;
 }

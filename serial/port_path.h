@@ -4,7 +4,10 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // A name without "/" is a device in /dev ("ttyUSB0" -> "/dev/ttyUSB0"); a
 // name with "/" is the path itself. UTF-8 on the file system.
@@ -17,3 +20,14 @@ std::string ComPortPath(const std::wstring& name);
 // sysDevChar is where the kernel lists character devices by number.
 bool IsSerialLine(const std::string& path, dev_t* device, int* error,
                   const std::string& sysDevChar = "/sys/dev/char");
+
+// What is wrong with a port name before anything is opened or sent: empty, a
+// control character in it, or a network address that does not parse (its
+// parser's reason). Nothing when the name is well formed, whether or not
+// such a port exists.
+std::optional<std::string> PortNameFault(const std::wstring& name);
+
+// A port name as it may be echoed in a message: UTF-8, control characters
+// written as \xNN, cut to kShownNameLimit characters with "..." after.
+std::string ShownPortName(std::wstring_view name);
+inline constexpr std::size_t kShownNameLimit = 64;

@@ -124,4 +124,47 @@ TEST_F(CtlTest, SetWritesToAStoredOrEnvironmentPort) {
     EXPECT_EQ(stored.out, "3\n");
 }
 
+// A port name that cannot be a port is a usage error, told before anything is
+// opened or sent, so that a script tells a typo from a dead module; whatever
+// the name holds is echoed escaped and bounded.
+TEST_F(CtlTest, MalformedPortNameIsAUsageError) {
+    struct Case {
+        const char* label;
+        std::string name;
+        bool fromEnvironment;
+        const char* reason;   // a part of stderr
+    };
+    const Case cases[] = {
+        {"PortOutOfRange", "tcp://rack:0", false, "port 0 is out of range"},
+        {"SlashesMissing", "rfc2217:rack:2000", false, "\"://\" missing"},
+        {"UnknownScheme", "socket://rack:2000", false, "unknown scheme"},
+        {"ControlCharacter", "ttyUSB0\x1b[2J", false, "ttyUSB0\\x1B[2J"},
+        {"FromTheEnvironment", "tcp://rack:99999", true, "port 99999 is out of range"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"get", "set"}) {
+            const Args args = std::string(command) == "get" ? Args{"get", "1", "5"} : Args{"set", "0x90", "10", "1"};
+            Args all = c.fromEnvironment ? Args{} : Args{"--port", c.name};
+            all.insert(all.end(), args.begin(), args.end());
+            const ProcessResult r =
+                RunCtl(all, ConfigHome(), c.fromEnvironment ? Environment{{"HVX5170_PORT", c.name}} : Environment{});
+            EXPECT_EQ(r.exitCode, 2) << c.label << " " << command << "\n" << r.err;
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.label << "\n" << r.err;
+            EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.label;
+            EXPECT_EQ(r.err.find("COM port"), std::string::npos) << c.label << "\n" << r.err;
+            EXPECT_EQ(r.out, "") << c.label;
+        }
+    }
+}
+
+// A well-formed name that leads nowhere stays a failure to open (exit 1), and
+// a long one is echoed once, cut short.
+TEST_F(CtlTest, LongHostNameIsEchoedOnceAndBounded) {
+    const std::string host(10000, 'a');
+    const ProcessResult r = RunCtl({"--port", "tcp://" + host + ":1", "get", "1", "5"}, ConfigHome());
+    EXPECT_EQ(r.exitCode, 1) << r.err.substr(0, 400);
+    EXPECT_NE(r.err.find("tcp://aaaa"), std::string::npos) << r.err.substr(0, 400);
+    EXPECT_LT(r.err.size(), 1000u) << r.err.substr(0, 400);
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // Which port names are network addresses, and what a malformed one is told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "serial/network_address.h"
 
@@ -41,9 +43,15 @@ INSTANTIATE_TEST_SUITE_P(
         GoodName{"LowestPort", L"tcp://h:1", NetworkScheme::Tcp, "h", 1}),
     [](const auto& info) { return std::string(info.param.label); });
 
+using namespace std::literals;
+
+// Ten thousand digits: the reason shows their start.
+const std::wstring kLongPortText = L"tcp://rack:" + std::wstring(10000, L'9');
+const std::wstring_view kLongPort = kLongPortText;
+
 struct BadName {
     const char* label;
-    const wchar_t* name;
+    std::wstring_view name;
     const char* reason;   // a part of the reason given
 };
 
@@ -54,10 +62,14 @@ class NetworkAddressRefused : public ::testing::TestWithParam<BadName> {};
 TEST_P(NetworkAddressRefused, SaysWhatIsWrong) {
     const BadName& c = GetParam();
     // Never taken for a device path: the network transport names the fault.
-    EXPECT_TRUE(IsNetworkPortName(c.name));
+    const std::wstring name(c.name);
+    EXPECT_TRUE(IsNetworkPortName(name));
     std::string reason;
-    EXPECT_FALSE(ParseNetworkAddress(c.name, &reason).has_value());
+    EXPECT_FALSE(ParseNetworkAddress(name, &reason).has_value());
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    // What the name holds is echoed bounded and without control characters.
+    EXPECT_LT(reason.size(), 200u) << reason;
+    EXPECT_TRUE(std::none_of(reason.begin(), reason.end(), [](char ch) { return ch >= 0 && ch < 0x20; })) << reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadName{"SpaceInHost", L"tcp://ra ck:2000", "stray character U+0020 in the host"},
                       BadName{"Ipv6WithoutBrackets", L"tcp://::1:2000", "no host name"},
                       BadName{"BracketsUnclosed", L"tcp://[::1:2000", "']' missing"},
-                      BadName{"NotIpv6InBrackets", L"tcp://[rack]:2000", "not an IPv6 address"}),
+                      BadName{"NotIpv6InBrackets", L"tcp://[rack]:2000", "not an IPv6 address"},
+                      // A NUL would end the text the address is read from.
+                      BadName{"NulInBrackets", L"tcp://[f:799::\0+]:1"sv, "not an IPv6 address in brackets: [f:799::\\x00+]"},
+                      BadName{"EscapeInBrackets", L"tcp://[::1\x1b[2J]:1"sv, "\\x1B"},
+                      BadName{"LongPortNumber", kLongPort, "out of range"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct LocalName {

@@ -81,4 +81,34 @@ INSTANTIATE_TEST_SUITE_P(
                       HardwareCase{"Unlisted", nullptr, false, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Which names are refused before anything opens: the faults a typo makes. A
+// name that is well formed passes, whether or not the port exists.
+TEST(PortNameFault, RefusesOnlyNamesThatCannotBeAPort) {
+    struct Case {
+        const char* label;
+        std::wstring name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Empty", L"", true},
+        {"Newline", L"ttyUSB0\n", true},
+        {"Escape", L"\x1b[2Jtty", true},
+        {"Delete", L"tty\x7f", true},
+        {"BadNetworkPort", L"tcp://rack:0", true},
+        {"UnknownScheme", L"telnet://rack:23", true},
+        {"DeviceThatIsNotThere", L"ttyNOTHERE9", false},
+        {"PathWithSpace", L"/tmp/my line", false},
+        {"NetworkAddress", L"rfc2217://rack:7001", false},
+        {"NonAsciiPath", L"/dev/serial/by-id/usb-Ära", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PortNameFault(c.name).has_value(), c.refused) << c.label;
+}
+
+TEST(ShownPortName, EscapesControlCharactersAndCutsLongNames) {
+    EXPECT_EQ(ShownPortName(L"tty\x1b[2J\n"), "tty\\x1B[2J\\x0A");
+    EXPECT_EQ(ShownPortName(L"/dev/ttyÄ"), "/dev/ttyÄ");
+    const std::string shown = ShownPortName(std::wstring(10000, L'a'));
+    EXPECT_EQ(shown, std::string(kShownNameLimit, 'a') + "...");
+}
+
 }  // namespace

@@ -115,7 +115,7 @@ void PrintOpenFailure(const std::wstring& portText, const Hvx5170UtilAppCore& ap
     }
     if (reason != std::strerror(app.m_openErrno)) {
         // A transport's own reason (a network port's, say) as it gives it.
-        PrintError(ToUtf8(PortNameToOpen(portText)) + ": " + reason);
+        PrintError(ShownPortName(PortNameToOpen(portText)) + ": " + reason);
         return;
     }
     PrintError(OpenFailureText(ComPortPath(PortNameToOpen(portText)), app.m_openErrno));

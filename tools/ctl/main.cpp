@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "serial/port_path.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_help.h"
@@ -90,6 +91,10 @@ int Run(int argc, char** argv) {
         port = FromUtf8(*given);
         if (!port) {
             return UsageError("the port name is not valid UTF-8");
+        }
+        // A typo in the name is a usage error, told before anything is opened.
+        if (const auto fault = PortNameFault(*port)) {
+            return UsageError("port \"" + ShownPortName(*port) + "\": " + *fault);
         }
     }
     HoldBackConnectionTexts(invocation.quiet);
