@@ -12,7 +12,7 @@ int SetLineSpeed(int fd, std::uint32_t baud) {
     settings.c_cflag |= BOTHER << IBSHIFT;
     settings.c_ispeed = baud;
     settings.c_ospeed = baud;
-    return ioctl(fd, TCSETS2, &settings) == 0 ? 0 : -1;
+    return ioctl(fd, TCSETSW2, &settings) == 0 ? 0 : -1;
 }
 
 int GetLineSpeed(int fd, std::uint32_t* baud) {
@@ -29,5 +29,7 @@ int SaveLineSettings(int fd, SavedLineSettings* saved) {
 }
 
 int RestoreLineSettings(int fd, const SavedLineSettings& saved) {
-    return ioctl(fd, TCSETS2, saved.bytes) == 0 ? 0 : -1;
+    return ioctl(fd, TCSETSW2, saved.bytes) == 0 ? 0 : -1;
 }
+
+int DrainOutput(int fd) { return ioctl(fd, TCSBRK, 1) == 0 ? 0 : -1; }

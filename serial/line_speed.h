@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+// Every change of line settings here first waits until what was written has
+// left the line (TCSETSW2): a new speed would garble the bytes still on their
+// way, and a module may miss the last frame of a program that closes at once.
+// Our lines have no flow control, so the wait ends once the bytes are out.
+
 // Sets input and output speed to baud; -1 with errno on failure.
 int SetLineSpeed(int fd, std::uint32_t baud);
 // The output speed the driver reports; -1 with errno on failure.
@@ -18,3 +23,6 @@ struct SavedLineSettings {
 // signal handler.
 int SaveLineSettings(int fd, SavedLineSettings* saved);
 int RestoreLineSettings(int fd, const SavedLineSettings& saved);
+// Waits until what was written has left the line (tcdrain, one system call,
+// safe in a signal handler); -1 with errno on failure.
+int DrainOutput(int fd);

@@ -150,7 +150,7 @@ int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
     struct termios settings {};
     if (calls.tcgetattr(fd, &settings) != 0) return failed(-2, errno);
     MakeRaw8N1(settings);
-    if (calls.tcsetattr(fd, TCSANOW, &settings) != 0) return failed(-3, errno);
+    if (calls.tcsetattr(fd, TCSADRAIN, &settings) != 0) return failed(-3, errno);
     if (calls.setLineSpeed(fd, kLineSpeed) != 0) return failed(-3, errno);
     if (const int speedError = CheckLineSpeed(calls, fd)) return failed(-3, speedError);
     // The driver drives RTS from its input buffer where it can; lines without
@@ -162,7 +162,7 @@ int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
     if (calls.tcgetattr(fd, &settings) != 0) return failed(-4, errno);
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
-    if (calls.tcsetattr(fd, TCSANOW, &settings) != 0) return failed(-5, errno);
+    if (calls.tcsetattr(fd, TCSADRAIN, &settings) != 0) return failed(-5, errno);
     if (const int speedError = CheckLineSpeed(calls, fd)) return failed(-5, speedError);
     m_replyWakeup.Attach(fd, device);
 

@@ -26,7 +26,9 @@ std::array<Slot, 8> slots;
 
 // Async-signal-safe: system calls only.
 void Release(int fd, const SavedLineSettings* settings) {
-    if (settings != nullptr) RestoreLineSettings(fd, *settings);
+    // The last request must reach the module before the line changes or closes.
+    if (settings != nullptr) RestoreLineSettings(fd, *settings);   // drains first
+    else DrainOutput(fd);
     ioctl(fd, TIOCNXCL);
     flock(fd, LOCK_UN);
     close(fd);

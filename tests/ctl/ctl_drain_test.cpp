@@ -1,0 +1,104 @@
+// The last request reaches the wire: every byte written to the port has left
+// it before the line's settings change or the port closes, on a normal end
+// and when a signal ends the tool. Shown with strace on the real tool and the
+// simulator's pseudo-terminal, where the kernel's drain is one system call
+// that the trace shows in its place.
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/ctl/ctl_fixture.h"
+
+namespace {
+
+// strace needs ptrace, which some containers do not grant.
+bool StraceTraces() {
+    ChildProcess probe({"/usr/bin/strace", "-qq", "-o", "/dev/null", "true"}, {});
+    return probe.Finish().exitCode == 0;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Walks the trace of the port's descriptor: a write leaves output pending
+// until a call that drains (tcdrain, or a settings change that drains
+// first); a settings change that does not drain, or the close, must find
+// nothing pending. Returns what went wrong, empty when nothing did.
+std::string CheckDrains(const std::string& trace, const std::string& portPath) {
+    const std::regex opened("openat\\(AT_FDCWD, \"" + portPath + "\", [^)]*\\) = (\\d+)");
+    std::smatch match;
+    if (!std::regex_search(trace, match, opened)) return "the port was never opened";
+    const std::string fd = match[1];
+    const std::regex call("(write|ioctl|close)\\(" + fd + "(?:, (\\w+)(?:, (\\d+))?)?");
+    bool pending = false;
+    int writes = 0;
+    std::istringstream lines(trace.substr(static_cast<std::size_t>(match.position(0) + match.length(0))));
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, call)) continue;
+        const std::string name = m[1];
+        const std::string request = m[2];
+        if (name == "write") {
+            pending = true;
+            ++writes;
+        } else if (name == "close") {
+            if (pending) return "closed with output pending: " + line;
+            return writes > 0 ? "" : "nothing was written to the port";
+        } else if (request == "TCSBRK" && m[3] == "1") {
+            pending = false;
+        } else if (request == "TCSETSW" || request == "TCSETSW2") {
+            pending = false;
+        } else if (request.starts_with("TCSETS") && pending) {
+            return "settings changed with output pending: " + line;
+        }
+    }
+    return "the port was never closed";
+}
+
+TEST_F(CtlTest, OutputDrainsBeforeTheLineChangesOrCloses) {
+    if (!StraceTraces()) GTEST_SKIP() << "strace cannot trace on this machine";
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        int signal;   // 0: the command ends by itself
+    };
+    const Case cases[] = {
+        {"GetEndsByItself", {"get", "1", "5"}, 0},
+        // The Reboot frame is the last thing written before the close.
+        {"Reboot", {"set", "0x03", "5", "1"}, 0},
+        // The tool's own handler ends the command.
+        {"MonitorTerminated", {"monitor", "--interval", "60000"}, SIGTERM},
+        // The port's release handler, for a signal the tool leaves alone.
+        {"MonitorQuit", {"monitor", "--interval", "60000"}, SIGQUIT},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Simulator sim(Dir());
+        const auto trace = Dir() / ("trace-" + std::to_string(n++));
+        const auto pidFile = Dir() / "ctl.pid";
+        std::filesystem::remove(pidFile);
+        std::string command = "echo $$ > '" + pidFile.string() + "'; exec";
+        for (const std::string& word : CtlCommand({"--port", sim.Link()})) command += " '" + word + "'";
+        for (const std::string& word : c.args) command += " '" + word + "'";
+        ChildProcess process({"/usr/bin/strace", "-f", "-qq", "-o", trace.string(), "-e",
+                              "trace=openat,write,ioctl,close", "/bin/sh", "-c", command},
+                             CtlEnvironment(ConfigHome()));
+        if (c.signal != 0) {
+            // The first reading is out: the port is open and has been written to.
+            ASSERT_FALSE(process.ReadLine().empty()) << c.label;
+            const pid_t ctl = std::stoi(ReadFile(pidFile));
+            ASSERT_EQ(kill(ctl, c.signal), 0) << c.label;
+        }
+        process.Finish();
+        EXPECT_EQ(CheckDrains(ReadFile(trace), sim.Link()), "") << c.label;
+    }
+}
+
+}  // namespace
