@@ -1,0 +1,1 @@
+hvx_fuzzer(fuzz_network_address fuzz_network_address.cpp hvx_line_parsers)
