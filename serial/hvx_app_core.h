@@ -14,6 +14,7 @@
 #include "protocol/hvx_handler.h"
 #include "serial/prompt_wakeups.h"
 #include "serial/reply_wakeup.h"
+#include "serial/line_fault.h"
 
 class NetworkLine;
 
@@ -75,6 +76,10 @@ public:
     std::unique_ptr<NetworkLine> m_networkLine;   // set while a network port is open
     ReplyWakeup m_replyWakeup;              // the termios port's VMIN
     std::optional<PromptWakeups> m_promptWakeups;   // while a port is open
+    // What went wrong on the network side, after a failed opening or during
+    // exchanges on a network port (serial/line_fault.h); None on a local port
+    // and while nothing has. Cleared by each opening.
+    LineFault m_lineFault = LineFault::None;
 };
 
 // The engine's transport functions; context is the Hvx5170UtilAppCore.

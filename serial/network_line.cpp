@@ -1,5 +1,7 @@
 #include "serial/network_line.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -95,8 +97,70 @@ ssize_t NetworkLine::WriteRaw(const std::uint8_t* bytes, std::size_t length) con
     return send(m_fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+void NetworkLine::Note(LineFault fault) {
+    // A server's own notice says more than the closing that follows it.
+    if (m_fault == LineFault::None || (AnotherClientHasTheDevice(fault) && !AnotherClientHasTheDevice(m_fault))) {
+        m_fault = fault;
+    }
+}
+
+void NetworkLine::Hear(const std::uint8_t* data, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (data[i] >= 0x20 && data[i] < 0x7F) m_heard += static_cast<char>(data[i]);
+    }
+    if (m_heard.size() > kHeardLimit) m_heard.erase(0, m_heard.size() - kHeardLimit);
+    std::size_t at = 0;
+    if (const LineFault notice = ServerNoticeIn(m_heard, &at); notice != LineFault::None) {
+        m_heard.erase(0, at);   // the server's words, not the module's bytes before them
+        Note(notice);
+    }
+}
+
 ssize_t NetworkLine::Read(std::uint8_t* buffer, std::size_t count) {
-    if (m_scheme == NetworkScheme::Tcp) return recv(m_fd, buffer, count, MSG_DONTWAIT);
+    ssize_t n = 0;
+    if (m_scheme == NetworkScheme::Tcp) {
+        n = recv(m_fd, buffer, count, MSG_DONTWAIT);
+        if (n > 0) Hear(buffer, static_cast<std::size_t>(n));
+    } else {
+        n = ReadTelnet(buffer, count);
+    }
+    if (n == 0) Note(LineFault::ServerClosed);
+    if (n < 0 && (errno == ECONNRESET || errno == EPIPE)) Note(LineFault::ConnectionReset);
+    return n;
+}
+
+void NetworkLine::ReadWhatIsLeft() {
+    std::uint8_t data[512];
+    for (int reads = 0; reads < 16; ++reads) {
+        const ssize_t n = Read(data, sizeof data);
+        if (n == 0 || (n < 0 && errno != EINTR)) return;
+    }
+}
+
+std::string NetworkLine::Reason(const std::string& fallback) const {
+    std::string text = AnotherClientHasTheDevice(m_fault) ? LineFaultText(m_fault) : fallback;
+    if (!m_heard.empty()) text += " (the server said: \"" + m_heard + "\")";
+    return text;
+}
+
+bool NetworkLine::CheckNotTurnedAway(SteadyTime deadline, int* error, std::string* reason) {
+    if (m_scheme != NetworkScheme::Tcp) return true;
+    // A refusal comes one round trip after the connection; the kernel has
+    // measured that trip while connecting.
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    const auto roundTrip = std::chrono::microseconds(
+        getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 ? info.tcpi_rtt : 100000);
+    const SteadyTime until = std::min(deadline, std::chrono::steady_clock::now() + 4 * roundTrip + std::chrono::milliseconds(5));
+    pollfd waiting{.fd = m_fd, .events = POLLIN | POLLRDHUP, .revents = 0};
+    if (poll(&waiting, 1, PollTimeout(until)) <= 0) return true;
+    ReadWhatIsLeft();   // data from the module before any request means nothing
+    if (m_fault == LineFault::None) return true;
+    return Fail(error, reason, AnotherClientHasTheDevice(m_fault) ? EBUSY : ECONNRESET,
+                Reason(LineFaultText(m_fault)));
+}
+
+ssize_t NetworkLine::ReadTelnet(std::uint8_t* buffer, std::size_t count) {
     std::uint8_t wire[4096];
     const ssize_t n = recv(m_fd, wire, std::min(count, sizeof wire), MSG_DONTWAIT);
     if (n <= 0) return n;
@@ -108,6 +172,7 @@ ssize_t NetworkLine::Read(std::uint8_t* buffer, std::size_t count) {
     // One packet for all of them; a server that cannot take it now has sent
     // more than it will be answered for.
     if (!answers.empty()) WriteRaw(answers.data(), answers.size());
+    Hear(buffer, data);
     if (data > 0) return static_cast<ssize_t>(data);
     errno = EAGAIN;
     return -1;
@@ -173,8 +238,6 @@ bool NetworkLine::Negotiate(SteadyTime deadline, int* error, std::string* reason
         out.insert(out.end(), doIt.begin(), doIt.end());
     }
     bool settingsSent = false;
-    constexpr std::size_t kServerSaidLimit = 120;
-    std::string serverSaid;
     m_negotiating = true;
     struct Done {
         bool& negotiating;
@@ -183,7 +246,13 @@ bool NetworkLine::Negotiate(SteadyTime deadline, int* error, std::string* reason
     for (;;) {
         if (!out.empty()) {
             const ssize_t n = WriteRaw(out.data(), out.size());
-            if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(error, reason, errno, "the server closed the connection during the RFC 2217 negotiation");
+            if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                // A server that turned us away may have said why before it closed.
+                const int writeError = errno;
+                ReadWhatIsLeft();
+                return Fail(error, reason, AnotherClientHasTheDevice(m_fault) ? EBUSY : writeError,
+                            Reason("the server closed the connection during the RFC 2217 negotiation"));
+            }
             if (n > 0) out.erase(out.begin(), out.begin() + n);
         }
         if (m_comPortRefused) {
@@ -212,14 +281,11 @@ bool NetworkLine::Negotiate(SteadyTime deadline, int* error, std::string* reason
         std::uint8_t data[256];
         const ssize_t n = Read(data, sizeof data);   // data before the line is set up is dropped
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-            std::string text = "the server closed the connection during the RFC 2217 negotiation";
-            if (!serverSaid.empty()) text += ": " + serverSaid;
-            return Fail(error, reason, n == 0 ? ECONNRESET : errno, text);
-        }
-        // A server that turns the connection away says why in plain text
-        // (ser2net: "Port's device already in use").
-        for (ssize_t i = 0; i < n && serverSaid.size() < kServerSaidLimit; ++i) {
-            if (data[i] >= 0x20 && data[i] < 0x7F) serverSaid += static_cast<char>(data[i]);
+            // A server that turns the connection away says why in plain text
+            // (ser2net: "Port's device already in use"), which Read has heard.
+            const int readError = n == 0 ? ECONNRESET : errno;
+            return Fail(error, reason, AnotherClientHasTheDevice(m_fault) ? EBUSY : readError,
+                        Reason("the server closed the connection during the RFC 2217 negotiation"));
         }
         for (const Event& event : m_answers) {
             if (event.option != t::kComPort || event.payload.empty()) continue;

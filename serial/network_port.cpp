@@ -41,7 +41,9 @@ int OpenNetworkPort(Hvx5170UtilAppCore& app, const std::wstring& name) {
     if (fd < 0) return Failed(app, error, reason);
     app.m_comHandle = fd;
     app.m_networkLine = std::make_unique<NetworkLine>(address->scheme, fd);
-    if (!app.m_networkLine->Negotiate(deadline, &error, &reason)) {
+    if (!app.m_networkLine->CheckNotTurnedAway(deadline, &error, &reason) ||
+        !app.m_networkLine->Negotiate(deadline, &error, &reason)) {
+        app.m_lineFault = app.m_networkLine->Fault();
         app.CloseComPort();
         return Failed(app, error, reason);
     }
@@ -62,11 +64,18 @@ HvxResult NetworkPortSend(void* context, std::uint32_t /*address*/, const std::u
     if (line == nullptr || !static_cast<Hvx5170UtilAppCore*>(context)->SendAllowed()) return HVX_E_TX_FAILED;
     // As the serial link flushes its input: a reply that came after its
     // deadline, here or still at the server, must not be taken for the next.
-    if (!DiscardWaitingInput(AccessOf(*line), kLateReplyQuietLimitMs)) return HVX_E_TX_FAILED;   // the server has closed
+    auto& app = *static_cast<Hvx5170UtilAppCore*>(context);
+    if (!DiscardWaitingInput(AccessOf(*line), kLateReplyQuietLimitMs)) {   // the server has closed
+        line->ReadWhatIsLeft();   // for its last words
+        app.m_lineFault = line->Fault();
+        return HVX_E_TX_FAILED;
+    }
     std::vector<std::uint8_t> wire = line->PurgeRequest();
     const std::vector<std::uint8_t> data = line->Encode(bytes, length);
     wire.insert(wire.end(), data.begin(), data.end());
-    return SendOnLine(AccessOf(*line), wire.data(), static_cast<std::uint32_t>(wire.size()));
+    const HvxResult result = SendOnLine(AccessOf(*line), wire.data(), static_cast<std::uint32_t>(wire.size()));
+    app.m_lineFault = line->Fault();
+    return result;
 }
 
 HvxResult NetworkPortReceive(void* context, std::uint32_t /*address*/, std::uint8_t* buffer,
@@ -76,5 +85,7 @@ HvxResult NetworkPortReceive(void* context, std::uint32_t /*address*/, std::uint
         if (received != nullptr) *received = 0;
         return HVX_E_RX_FAILED;
     }
-    return ReceiveFromLine(AccessOf(*line), buffer, count, received, timeoutMs);
+    const HvxResult result = ReceiveFromLine(AccessOf(*line), buffer, count, received, timeoutMs);
+    static_cast<Hvx5170UtilAppCore*>(context)->m_lineFault = line->Fault();
+    return result;
 }

@@ -117,6 +117,7 @@ int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
     CloseComPort();
     m_openErrno = 0;
     m_openReason.clear();
+    m_lineFault = LineFault::None;
     if (IsNetworkPortName(name)) {
         const int result = OpenNetworkPort(*this, name);
         if (m_comHandle >= 0) m_promptWakeups.emplace();

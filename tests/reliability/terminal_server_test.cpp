@@ -17,6 +17,8 @@
 
 #include "panels/panel_flows.h"
 #include "protocol/hvx_handler.h"
+#include "serial/network_line.h"
+#include "serial/network_port.h"
 #include "tests/reliability/connected_line.h"
 #include "tests/reliability/line_view.h"
 #include "tests/reliability/processes.h"
@@ -194,6 +196,7 @@ TEST_P(ServerRestart, EndsTheReadWithoutSpinningAndChoosingThePortAgainReconnect
     EXPECT_LT(waited, HvxFindCategory(0x7F)->replyTimeoutMs / 1000.0);
     EXPECT_LT(processor, 0.5 * waited + 0.05) << processor << " s of processor in " << waited << " s";
     EXPECT_TRUE(app.LineHungUp());
+    EXPECT_EQ(app.m_lineFault, LineFault::ServerClosed) << LineFaultText(app.m_lineFault);
 
     server.Start();
     OpenSelectedPort(app, view, false);   // the same port chosen again
@@ -205,5 +208,73 @@ TEST_P(ServerRestart, EndsTheReadWithoutSpinningAndChoosingThePortAgainReconnect
 
 INSTANTIATE_TEST_SUITE_P(Accepters, ServerRestart, ::testing::Values(Accepter::Raw, Accepter::Rfc2217),
                          AccepterCaseName);
+
+Accepter Other(Accepter accepter) { return accepter == Accepter::Raw ? Accepter::Rfc2217 : Accepter::Raw; }
+
+// Two clients of one device: the second is told, on either scheme and every
+// time, that another client of the terminal server holds it, never that the
+// module is silent; the tool says so too.
+class DeviceHeldThroughTerminalServer : public ::testing::TestWithParam<Accepter> {};
+
+TEST_P(DeviceHeldThroughTerminalServer, TheSecondClientIsToldAnotherClientHoldsIt) {
+    ScratchDir dir;
+    SimProgram sim(dir.Path(), {});
+    Ser2netProgram server(dir.Path(), sim.Link());
+    Hvx5170UtilAppCore holder;
+    ASSERT_EQ(holder.OpenComPort(UrlOf(server, Other(GetParam()))), 0) << holder.OpenFailureReason();
+    std::uint32_t type = 0;
+    ASSERT_EQ(HvxGetSetting(0x01, 5, &type), HVX_OK);
+
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Hvx5170UtilAppCore second;
+        if (second.OpenComPort(UrlOf(server, GetParam())) == 0) {
+            EXPECT_NE(HvxGetSetting(0x01, 5, &type), HVX_OK);   // heard at the first exchange
+        } else {
+            EXPECT_NE(second.OpenFailureReason().find("in use by another client of the terminal server"),
+                      std::string::npos)
+                << second.OpenFailureReason();
+        }
+        EXPECT_EQ(second.m_lineFault, LineFault::DeviceHeld) << attempt << ": " << LineFaultText(second.m_lineFault);
+    }
+    const CtlResult run = RunCtl({"--port", Utf8(UrlOf(server, GetParam())), "get", "1", "5"}, dir.Path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("in use by another client of the terminal server"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepters, DeviceHeldThroughTerminalServer,
+                         ::testing::Values(Accepter::Raw, Accepter::Rfc2217), AccepterCaseName);
+
+// With kickolduser a new client takes the device: the old one is told that
+// the server, not the module, ended its line.
+class DeviceTakenThroughTerminalServer : public ::testing::TestWithParam<Accepter> {};
+
+TEST_P(DeviceTakenThroughTerminalServer, TheOldClientIsToldTheServerEndedItsLine) {
+    ScratchDir dir;
+    SimProgram sim(dir.Path(), {});
+    Ser2netProgram server(dir.Path(), sim.Link());
+    Hvx5170UtilAppCore old;
+    ASSERT_EQ(old.OpenComPort(UrlOf(server, GetParam())), 0) << old.OpenFailureReason();
+    std::uint32_t type = 0;
+    ASSERT_EQ(HvxGetSetting(0x01, 5, &type), HVX_OK);
+
+    Hvx5170UtilAppCore newer;
+    ASSERT_EQ(newer.OpenComPort(UrlOf(server, GetParam())), 0) << newer.OpenFailureReason();
+    ASSERT_EQ(HvxGetSetting(0x01, 5, &type), HVX_OK) << sim.Log();
+
+    // The old client's next exchange, on its own line again.
+    HvxRegisterTransport(HvxTransport{.transmit = NetworkPortSend,
+                                      .receive = NetworkPortReceive,
+                                      .delay = ComPortDelay,
+                                      .yieldHook = MessagePumpCallback,
+                                      .context = &old});
+    EXPECT_NE(HvxGetSetting(0x01, 5, &type), HVX_OK);
+    // ser2net 4.3 closes the old connection without its kick notice (a
+    // notice is recognised when it comes): at least the server is named.
+    EXPECT_TRUE(old.m_lineFault == LineFault::DeviceTaken || old.m_lineFault == LineFault::ServerClosed)
+        << LineFaultText(old.m_lineFault) << "; heard: " << old.m_networkLine->Heard();
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepters, DeviceTakenThroughTerminalServer,
+                         ::testing::Values(Accepter::Raw, Accepter::Rfc2217), AccepterCaseName);
 
 }  // namespace

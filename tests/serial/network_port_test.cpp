@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -82,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         PeerCase{"ClosesAtOnce", Answers::CloseAtOnce, "closed the connection", false},
         // ser2net's answer while another connection still holds the device.
         PeerCase{"DeviceInUse", Answers::DeviceInUse,
-                 "closed the connection during the RFC 2217 negotiation: Port's device already in use", false}),
+                 "the device is in use by another client of the terminal server (the server said: \"Port's "
+                 "device already in use\")",
+                 false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct AddressCase {
@@ -255,5 +259,89 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FloodCase{"RawData", "tcp", false, Bytes{'A'}},
                       FloodCase{"TelnetOptionRequests", "rfc2217", true, Bytes{'A', 0xFF, 0xFD, 99}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// What the network did is told as such, never as the module's silence: the
+// server's refusal on either scheme, every time (at the opening or, when it
+// comes later than the opening looks, at the first exchange), its kick
+// notice, its closing and a reset.
+struct NetworkFaultCase {
+    const char* label;
+    const char* scheme;
+    bool telnet;
+    Answers answers;
+    LineFault fault;
+};
+
+void PrintTo(const NetworkFaultCase& c, std::ostream* out) { *out << c.label; }
+
+class NetworkFaultAtOpening : public ::testing::TestWithParam<NetworkFaultCase> {};
+
+TEST_P(NetworkFaultAtOpening, IsToldEveryTime) {
+    const NetworkFaultCase& c = GetParam();
+    TerminalServerPeer peer(c.answers, c.telnet);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        Hvx5170UtilAppCore app;
+        if (app.OpenComPort(Url(c.scheme, peer.Port())) == 0) {
+            // Opened before the server's words came: the first exchange hears them.
+            const HvxTransport& transport = HvxRegisteredTransport();
+            transport.transmit(&app, 0x60, kRequest.data(), static_cast<std::uint32_t>(kRequest.size()));
+            Bytes reply(19);
+            std::uint32_t received = 0;
+            transport.receive(&app, 0x60, reply.data(), 19, &received, 600000);   // ends with the connection
+        } else {
+            EXPECT_NE(app.OpenFailureReason().find(LineFaultText(c.fault)), std::string::npos)
+                << attempt << ": " << app.OpenFailureReason();
+            if (AnotherClientHasTheDevice(c.fault)) {
+                EXPECT_EQ(app.m_openErrno, EBUSY);
+            }
+        }
+        EXPECT_EQ(app.m_lineFault, c.fault) << attempt << ": " << LineFaultText(app.m_lineFault);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, NetworkFaultAtOpening,
+    ::testing::Values(NetworkFaultCase{"RawRefused", "tcp", false, Answers::DeviceInUse, LineFault::DeviceHeld},
+                      NetworkFaultCase{"TelnetRefused", "rfc2217", true, Answers::DeviceInUse, LineFault::DeviceHeld},
+                      NetworkFaultCase{"RawClosedAtOnce", "tcp", false, Answers::CloseAtOnce, LineFault::ServerClosed}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+class NetworkFaultDuringExchange : public ::testing::TestWithParam<SchemeCase> {};
+
+TEST_P(NetworkFaultDuringExchange, NamesWhatTheServerDid) {
+    const SchemeCase& c = GetParam();
+    const std::string kick = "\r\nkicked off, new user is coming\r\n";
+    struct Step {
+        const char* label;
+        std::function<void(TerminalServerPeer&)> act;
+        LineFault fault;
+    };
+    const Step steps[] = {
+        {"Kicked", [&](TerminalServerPeer& p) { p.Send(Bytes(kick.begin(), kick.end())); p.Hangup(); },
+         LineFault::DeviceTaken},
+        {"Closed", [](TerminalServerPeer& p) { p.Hangup(); }, LineFault::ServerClosed},
+        {"Reset", [](TerminalServerPeer& p) { p.Reset(); }, LineFault::ConnectionReset},
+    };
+    for (const Step& step : steps) {
+        TerminalServerPeer peer(Answers::Agree, c.telnet);
+        Hvx5170UtilAppCore app;
+        ASSERT_EQ(app.OpenComPort(Url(c.scheme, peer.Port())), 0) << app.OpenFailureReason();
+        const HvxTransport& transport = HvxRegisteredTransport();
+        ASSERT_EQ(transport.transmit(&app, 0x60, kRequest.data(), static_cast<std::uint32_t>(kRequest.size())), HVX_OK);
+        peer.Data(kRequest.size());
+        peer.Send({0x02, 'r'});   // the reply is cut short
+        EXPECT_EQ(app.m_lineFault, LineFault::None) << step.label;
+        step.act(peer);
+        Bytes reply(64);   // longer than all the server says
+        std::uint32_t received = 0;
+        EXPECT_NE(transport.receive(&app, 0x60, reply.data(), 64, &received, 600000), HVX_OK) << step.label;
+        EXPECT_EQ(app.m_lineFault, step.fault) << step.label << ": " << LineFaultText(app.m_lineFault);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, NetworkFaultDuringExchange,
+                         ::testing::Values(SchemeCase{"Raw", "tcp", false},
+                                           SchemeCase{"Rfc2217", "rfc2217", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -54,6 +54,12 @@ TerminalServerPeer::~TerminalServerPeer() {
 void TerminalServerPeer::Serve() {
     t::Decoder decoder;
     while (!m_stop) {
+        if (m_reset.exchange(false) && m_client >= 0) {
+            const linger abort{.l_onoff = 1, .l_linger = 0};
+            setsockopt(m_client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            close(m_client);
+            m_client = -1;
+        }
         const int client = m_client;
         pollfd waiting{.fd = client >= 0 ? client : m_listener, .events = POLLIN, .revents = 0};
         if (poll(&waiting, 1, 20) <= 0) continue;
@@ -183,3 +189,5 @@ bool TerminalServerPeer::FloodUntilData(const std::vector<std::uint8_t>& pattern
     }
     return false;
 }
+
+void TerminalServerPeer::Reset() { m_reset = true; }

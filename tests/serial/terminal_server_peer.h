@@ -46,6 +46,8 @@ public:
     bool FloodUntilData(const std::vector<std::uint8_t>& pattern, std::chrono::seconds most);
     // Closes the connection.
     void Hangup();
+    // Resets the connection (a close with nothing lingering: TCP RST).
+    void Reset();
 
 private:
     void Serve();
@@ -57,6 +59,7 @@ private:
     std::uint16_t m_port = 0;
     std::atomic<int> m_client{-1};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_reset{false};
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::uint8_t> m_data;

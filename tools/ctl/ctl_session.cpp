@@ -24,7 +24,11 @@ constexpr const char* kNamePortAdvice =
 }  // namespace
 
 Session::Session(std::optional<std::wstring> portOption, std::string command)
-    : m_portOption(std::move(portOption)), m_command(std::move(command)) {}
+    : m_portOption(std::move(portOption)), m_command(std::move(command)) {
+    TellLineFaultsOf(&m_app);
+}
+
+Session::~Session() { TellLineFaultsOf(nullptr); }
 
 bool CtlApp::SendAllowed() {
     const int interruptions = Interruptions();

@@ -30,6 +30,9 @@ class Session {
 public:
     // portOption: --port, else HVX5170_PORT; none when neither names one.
     Session(std::optional<std::wstring> portOption, std::string command);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     CtlApp& App() { return m_app; }
 

@@ -73,8 +73,22 @@ void PrintStatusLine(const std::wstring& text) {
     std::fflush(stderr);
 }
 
+namespace {
+
+const Hvx5170UtilAppCore* g_line = nullptr;
+
+}  // namespace
+
+void TellLineFaultsOf(const Hvx5170UtilAppCore* app) { g_line = app; }
+
 void PrintHandlerError(HvxResult code) {
-    std::fprintf(stderr, "hvx5170ctl: %s\n", FailureAdvice(code).c_str());
+    // What the network did, when it did something, rather than advice about
+    // the module and its cable.
+    const LineFault fault = g_line != nullptr ? g_line->m_lineFault : LineFault::None;
+    const std::string text = fault == LineFault::None
+                                 ? FailureAdvice(code)
+                                 : LineFaultText(fault) + " (" + HvxResultName(code) + ")";
+    std::fprintf(stderr, "hvx5170ctl: %s\n", text.c_str());
     std::fflush(stderr);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "panels/panel_view.h"
+#include "serial/hvx_app_core.h"
 
 class ConsoleView : public PanelView {
 public:
@@ -62,6 +63,9 @@ void PrintHeldBackStatus();
 // The error box as one line on stderr, saying what failed and naming the code:
 // "hvx5170ctl: the module refused the request (HVX_E_ERROR_REPLY)".
 void PrintHandlerError(HvxResult code);
+// The port whose network faults PrintHandlerError tells instead of the
+// advice about the module (the session's; none before there is one).
+void TellLineFaultsOf(const Hvx5170UtilAppCore* app);
 
 // The module's reboot waits, as the program has them; tests may shorten every
 // one of them through HVX5170CTL_TEST_REBOOT_WAIT_MS.
