@@ -29,6 +29,11 @@ ssize_t WritePlain(void* fd, const std::uint8_t* bytes, std::size_t length) {
 
 }  // namespace
 
+bool LineGoneNow(int fd) {
+    pollfd line{.fd = fd, .events = POLLRDHUP, .revents = 0};
+    return poll(&line, 1, 0) > 0 && LineGone(line.revents);
+}
+
 int PollTimeout(Clock::time_point deadline) {
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return 0;

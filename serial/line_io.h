@@ -26,6 +26,11 @@ struct LineAccess {
     void (*wakeAt)(void* context, std::size_t count) = nullptr;
 };
 
+// Whether the line on fd has gone now, without waiting: a tty hung up (an
+// adapter unplugged, the far end of a pseudo-terminal closed) or a socket
+// whose peer closed.
+bool LineGoneNow(int fd);
+
 // Milliseconds until deadline for poll(), rounded up so that a wait never ends
 // before the deadline; 0 once it has passed.
 int PollTimeout(std::chrono::steady_clock::time_point deadline);

@@ -9,6 +9,14 @@
 // way, and a module may miss the last frame of a program that closes at once.
 // Our lines have no flow control, so the wait ends once the bytes are out.
 
+// The module's line: 256000 baud. Drivers and terminal servers report the rate
+// their divisor achieved, which may miss by a little: within 3 % is the same.
+inline constexpr std::uint32_t kModuleLineSpeed = 256000;
+constexpr bool IsModuleLineSpeed(std::uint32_t baud) {
+    const std::uint32_t distance = baud > kModuleLineSpeed ? baud - kModuleLineSpeed : kModuleLineSpeed - baud;
+    return distance <= kModuleLineSpeed * 3 / 100;
+}
+
 // Sets input and output speed to baud; -1 with errno on failure.
 int SetLineSpeed(int fd, std::uint32_t baud);
 // The output speed the driver reports; -1 with errno on failure.

@@ -13,6 +13,7 @@
 
 #include "protocol/false_warnings.h"
 #include "serial/line_io.h"
+#include "serial/line_speed.h"
 
 namespace {
 
@@ -34,9 +35,6 @@ constexpr std::uint8_t kOneStopBit = 1;
 constexpr std::uint8_t kNoFlowControl = 1;
 constexpr std::uint8_t kPurgeServerReceiveBuffer = 1;
 
-constexpr std::uint32_t kLineSpeed = 256000;
-// As for a local port: the server reports the rate its divisor achieved.
-constexpr std::uint32_t kLineSpeedTolerance = kLineSpeed * 3 / 100;
 
 // Options we ask for ourselves; every other one is refused.
 bool WeAgreeTo(std::uint8_t option) {
@@ -70,9 +68,8 @@ std::uint32_t FromBigEndian(const std::vector<std::uint8_t>& bytes) {
 bool Accepted(const Setting& setting, const std::vector<std::uint8_t>& answer) {
     if (answer.size() != setting.value.size()) return false;
     if (setting.command != kSetBaudRate) return answer == setting.value;
-    const std::uint32_t baud = FromBigEndian(answer);
-    const std::uint32_t distance = baud > kLineSpeed ? baud - kLineSpeed : kLineSpeed - baud;
-    return distance <= kLineSpeedTolerance;
+    // As for a local port: the server reports the rate its divisor achieved.
+    return IsModuleLineSpeed(FromBigEndian(answer));
 }
 
 std::string Shown(const Setting& setting, const std::vector<std::uint8_t>& answer) {
@@ -219,7 +216,7 @@ void NetworkLine::Answer(const Event& event, std::vector<std::uint8_t>& answers)
 bool NetworkLine::Negotiate(SteadyTime deadline, int* error, std::string* reason) {
     if (m_scheme != NetworkScheme::Rfc2217) return true;
     const Setting settings[] = {
-        {kSetBaudRate, BigEndian(kLineSpeed), "baud rate"},
+        {kSetBaudRate, BigEndian(kModuleLineSpeed), "baud rate"},
         {kSetDataSize, {8}, "data bits"},
         {kSetParity, {kParityNone}, "parity"},
         {kSetStopSize, {kOneStopBit}, "stop bits"},

@@ -19,7 +19,6 @@ class NetworkLine {
 public:
     NetworkLine(NetworkScheme scheme, int fd) : m_scheme(scheme), m_fd(fd) {}
 
-    NetworkScheme Scheme() const { return m_scheme; }
     int Fd() const { return m_fd; }
 
     // Reads what the socket holds, without waiting, and puts its data (Telnet

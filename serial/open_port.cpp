@@ -1,12 +1,9 @@
 // Opening, configuring and closing the port.
 #include <fcntl.h>
-#include <poll.h>
 #include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +11,7 @@
 
 #include "serial/controlling_terminal.h"
 #include "serial/hvx_app_core.h"
+#include "serial/line_io.h"
 #include "serial/line_speed.h"
 #include "serial/network_address.h"
 #include "serial/network_line.h"
@@ -24,16 +22,11 @@
 
 namespace {
 
-constexpr std::uint32_t kLineSpeed = 256000;
-// Drivers report the rate their divisor achieved, which may miss by a little.
-constexpr std::uint32_t kLineSpeedTolerance = kLineSpeed * 3 / 100;
-
 // 0 when the driver reports a speed close enough to ours, else the errno to keep.
 int CheckLineSpeed(const SerialPortCalls& calls, int fd) {
     std::uint32_t actual = 0;
     if (calls.getLineSpeed(fd, &actual) != 0) return errno;
-    const std::uint32_t distance = actual > kLineSpeed ? actual - kLineSpeed : kLineSpeed - actual;
-    return distance <= kLineSpeedTolerance ? 0 : EINVAL;
+    return IsModuleLineSpeed(actual) ? 0 : EINVAL;
 }
 
 // USB adapters hold short replies back for their latency timer; ask the driver
@@ -53,9 +46,6 @@ void MakeRaw8N1(struct termios& settings) {
     settings.c_cflag |= CS8 | CLOCAL | CREAD;
 }
 
-// Unix98 pseudo-terminal slaves use majors 136 to 143.
-bool IsPseudoTerminal(dev_t device) { return major(device) >= 136 && major(device) <= 143; }
-
 // Opens path for reading and writing, for our use alone; -1 with errno when
 // any step fails, with nothing left open. The lock keeps out every program
 // that locks, root included; the tty's exclusive flag keeps out the others,
@@ -71,7 +61,7 @@ int OpenExclusive(const SerialPortCalls& calls, const std::string& path, dev_t d
     } else if (!S_ISCHR(status.st_mode) || status.st_rdev != device) {
         error = ENOTTY;   // the path was replaced after it was checked
     } else if (calls.flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-               (!IsPseudoTerminal(device) && calls.ioctl(fd, TIOCEXCL, nullptr) != 0)) {
+               (!IsPseudoTerminalSlave(device) && calls.ioctl(fd, TIOCEXCL, nullptr) != 0)) {
         error = errno;
     }
     if (error == 0) return fd;
@@ -107,10 +97,7 @@ std::string Hvx5170UtilAppCore::OpenFailureReason() const {
 }
 
 bool Hvx5170UtilAppCore::LineHungUp() const {
-    if (m_comHandle < 0) return false;
-    // A terminal server that closed the connection shows POLLRDHUP.
-    pollfd line{.fd = m_comHandle, .events = POLLRDHUP, .revents = 0};
-    return poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0;
+    return m_comHandle >= 0 && LineGoneNow(m_comHandle);
 }
 
 int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
@@ -152,7 +139,7 @@ int Hvx5170UtilAppCore::OpenComPort(const std::wstring& name) {
     if (calls.tcgetattr(fd, &settings) != 0) return failed(-2, errno);
     MakeRaw8N1(settings);
     if (calls.tcsetattr(fd, TCSADRAIN, &settings) != 0) return failed(-3, errno);
-    if (calls.setLineSpeed(fd, kLineSpeed) != 0) return failed(-3, errno);
+    if (calls.setLineSpeed(fd, kModuleLineSpeed) != 0) return failed(-3, errno);
     if (const int speedError = CheckLineSpeed(calls, fd)) return failed(-3, speedError);
     // The driver drives RTS from its input buffer where it can; lines without
     // modem control lines (pseudo-terminals) have none to assert.

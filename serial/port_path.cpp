@@ -30,12 +30,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Unix98 pseudo-terminal slaves use majors 136 to 143.
-bool IsPseudoTerminalSlave(dev_t device) {
-    const unsigned int majorNumber = major(device);
-    return majorNumber >= 136 && majorNumber <= 143;
-}
-
 // A tty with a device behind it: a UART, a USB adapter, a modem. /dev/tty,
 // /dev/console and the virtual consoles are ttys without one.
 bool IsHardwareTty(dev_t device, const std::string& sysDevChar) {
@@ -49,6 +43,11 @@ bool IsHardwareTty(dev_t device, const std::string& sysDevChar) {
 }
 
 }  // namespace
+
+bool IsPseudoTerminalSlave(dev_t device) {
+    const unsigned int majorNumber = major(device);
+    return majorNumber >= 136 && majorNumber <= 143;
+}
 
 std::string ComPortPath(const std::wstring& name) {
     std::string path = name.find(L'/') == std::wstring::npos ? "/dev/" : "";

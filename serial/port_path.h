@@ -13,6 +13,9 @@
 // name with "/" is the path itself. UTF-8 on the file system.
 std::string ComPortPath(const std::wstring& name);
 
+// Unix98 pseudo-terminal slaves use majors 136 to 143.
+bool IsPseudoTerminalSlave(dev_t device);
+
 // True when path is a pseudo-terminal slave or a tty with hardware behind it;
 // then *device holds its device number. Otherwise false with *error set:
 // the errno of stat, or ENOTTY for anything that is not such a line (the
