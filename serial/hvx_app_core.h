@@ -80,6 +80,10 @@ public:
     // exchanges on a network port (serial/line_fault.h); None on a local port
     // and while nothing has. Cleared by each opening.
     LineFault m_lineFault = LineFault::None;
+    // Set once per network port when its exchanges are mostly far slower than
+    // the line allows: which terminal-server option is probably missing
+    // (serial/exchange_pace.h). A front end says it once and may clear it.
+    std::string m_lineNotice;
 };
 
 // The engine's transport functions; context is the Hvx5170UtilAppCore.

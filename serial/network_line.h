@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/exchange_pace.h"
 #include "serial/line_fault.h"
 #include "serial/network_address.h"
 #include "serial/network_connect.h"
@@ -40,6 +41,8 @@ public:
     // The server's last printable words (at most kHeardLimit characters).
     const std::string& Heard() const { return m_heard; }
     static constexpr std::size_t kHeardLimit = 120;
+    // How long the exchanges take, for the hint that a server option is missing.
+    ExchangePace& Pace() { return m_pace; }
 
     // tcp://: a server that turns a connection away (ser2net when another
     // client holds the device) says so and closes at once. Waits for that
@@ -81,4 +84,5 @@ private:
     std::bitset<256> m_refusedWill;   // options the server offered, refused
     std::string m_heard;
     LineFault m_fault = LineFault::None;
+    ExchangePace m_pace;
 };

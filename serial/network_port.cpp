@@ -75,6 +75,7 @@ HvxResult NetworkPortSend(void* context, std::uint32_t /*address*/, const std::u
     wire.insert(wire.end(), data.begin(), data.end());
     const HvxResult result = SendOnLine(AccessOf(*line), wire.data(), static_cast<std::uint32_t>(wire.size()));
     app.m_lineFault = line->Fault();
+    if (result == HVX_OK) line->Pace().Sent(length, std::chrono::steady_clock::now());
     return result;
 }
 
@@ -86,6 +87,11 @@ HvxResult NetworkPortReceive(void* context, std::uint32_t /*address*/, std::uint
         return HVX_E_RX_FAILED;
     }
     const HvxResult result = ReceiveFromLine(AccessOf(*line), buffer, count, received, timeoutMs);
-    static_cast<Hvx5170UtilAppCore*>(context)->m_lineFault = line->Fault();
+    auto& app = *static_cast<Hvx5170UtilAppCore*>(context);
+    app.m_lineFault = line->Fault();
+    if (result == HVX_OK) {
+        line->Pace().Answered(count, std::chrono::steady_clock::now());
+        if (std::string notice = line->Pace().TakeNotice(); !notice.empty()) app.m_lineNotice = std::move(notice);
+    }
     return result;
 }

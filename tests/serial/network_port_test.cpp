@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "serial/exchange_pace.h"
 #include "serial/hvx_app_core.h"
 #include "serial/network_connect.h"
 #include "serial/network_port.h"
@@ -343,5 +344,28 @@ INSTANTIATE_TEST_SUITE_P(Schemes, NetworkFaultDuringExchange,
                          ::testing::Values(SchemeCase{"Raw", "tcp", false},
                                            SchemeCase{"Rfc2217", "rfc2217", true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A server that holds every reply back (ser2net without nodelay on its
+// accepter) is noticed once, with the option that is probably missing.
+TEST(NetworkPace, ExchangesFarSlowerThanTheLineAreNoticedOnce) {
+    TerminalServerPeer peer(Answers::Agree, false);
+    Hvx5170UtilAppCore app;
+    ASSERT_EQ(app.OpenComPort(Url("tcp", peer.Port())), 0) << app.OpenFailureReason();
+    const HvxTransport& transport = HvxRegisteredTransport();
+    std::size_t sent = 0;
+    for (int exchange = 0; exchange < ExchangePace::kLookedAt; ++exchange) {
+        EXPECT_TRUE(app.m_lineNotice.empty()) << exchange;
+        ASSERT_EQ(transport.transmit(&app, 0x60, kRequest.data(), static_cast<std::uint32_t>(kRequest.size())), HVX_OK);
+        sent += kRequest.size();
+        peer.Data(sent);
+        // Held back well beyond what the bytes need on the line.
+        std::this_thread::sleep_for(2 * ExchangePace::kSlowBy);
+        peer.Send(kReply);
+        Bytes reply(kReply.size());
+        std::uint32_t received = 0;
+        ASSERT_EQ(transport.receive(&app, 0x60, reply.data(), static_cast<std::uint32_t>(reply.size()), &received, 60000), HVX_OK);
+    }
+    EXPECT_NE(app.m_lineNotice.find("nodelay"), std::string::npos) << app.m_lineNotice;
+}
 
 }  // namespace

@@ -87,6 +87,9 @@ bool Session::OpenPort() {
 }
 
 int Session::Finished(int status) const {
+    if (!m_app.m_lineNotice.empty()) {
+        PrintError(m_app.m_lineNotice);   // told once, at the end, whatever the outcome
+    }
     if (status == kExitFailure && m_portGuessed && !m_portText.empty()) {
         // The reasons given were about a port the user never chose.
         PrintError("no port named, so the first port found (" + ToUtf8(m_portText) + ") was tried; " +
