@@ -117,12 +117,28 @@ ssize_t NetworkLine::Read(std::uint8_t* buffer, std::size_t count) {
     ssize_t n = 0;
     if (m_scheme == NetworkScheme::Tcp) {
         n = recv(m_fd, buffer, count, MSG_DONTWAIT);
-        if (n > 0) Hear(buffer, static_cast<std::size_t>(n));
+        if (n > 0) {
+            Hear(buffer, static_cast<std::size_t>(n));
+            // A reply's worth of bytes may be only the start of the server's
+            // words: look at what follows them too.
+            std::uint8_t next[kHeardLimit];
+            const ssize_t more = recv(m_fd, next, sizeof next, MSG_PEEK | MSG_DONTWAIT);
+            std::string ahead = m_heard;
+            for (ssize_t i = 0; i < more; ++i) {
+                if (next[i] >= 0x20 && next[i] < 0x7F) ahead += static_cast<char>(next[i]);
+            }
+            if (const LineFault notice = ServerNoticeIn(ahead); notice != LineFault::None) Note(notice);
+        }
     } else {
         n = ReadTelnet(buffer, count);
     }
     if (n == 0) Note(LineFault::ServerClosed);
     if (n < 0 && (errno == ECONNRESET || errno == EPIPE)) Note(LineFault::ConnectionReset);
+    // The server's words are no reply from the module.
+    if (n > 0 && AnotherClientHasTheDevice(m_fault)) {
+        errno = ECONNREFUSED;
+        return -1;
+    }
     return n;
 }
 

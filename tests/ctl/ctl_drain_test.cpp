@@ -91,13 +91,19 @@ TEST_F(CtlTest, OutputDrainsBeforeTheLineChangesOrCloses) {
                               "trace=openat,write,ioctl,close", "/bin/sh", "-c", command},
                              CtlEnvironment(ConfigHome()));
         if (c.signal != 0) {
-            // The first reading is out: the port is open and has been written to.
-            ASSERT_FALSE(process.ReadLine().empty()) << c.label;
+            // The first reading is out (a line that starts with its time, after
+            // the header): the port is open and has been written to.
+            std::string line;
+            do {
+                line = process.ReadLine();
+                ASSERT_FALSE(line.empty()) << c.label;
+            } while (line[0] < '0' || line[0] > '9');
             const pid_t ctl = std::stoi(ReadFile(pidFile));
             ASSERT_EQ(kill(ctl, c.signal), 0) << c.label;
         }
         process.Finish();
-        EXPECT_EQ(CheckDrains(ReadFile(trace), sim.Link()), "") << c.label;
+        const std::string traced = ReadFile(trace);
+        EXPECT_EQ(CheckDrains(traced, sim.Link()), "") << c.label;
     }
 }
 

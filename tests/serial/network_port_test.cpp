@@ -286,9 +286,9 @@ TEST_P(NetworkFaultAtOpening, IsToldEveryTime) {
             // Opened before the server's words came: the first exchange hears them.
             const HvxTransport& transport = HvxRegisteredTransport();
             transport.transmit(&app, 0x60, kRequest.data(), static_cast<std::uint32_t>(kRequest.size()));
-            Bytes reply(19);
+            Bytes reply(19);   // shorter than the server's words, which are no reply
             std::uint32_t received = 0;
-            transport.receive(&app, 0x60, reply.data(), 19, &received, 600000);   // ends with the connection
+            EXPECT_NE(transport.receive(&app, 0x60, reply.data(), 19, &received, 600000), HVX_OK);
         } else {
             EXPECT_NE(app.OpenFailureReason().find(LineFaultText(c.fault)), std::string::npos)
                 << attempt << ": " << app.OpenFailureReason();
@@ -304,6 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, NetworkFaultAtOpening,
     ::testing::Values(NetworkFaultCase{"RawRefused", "tcp", false, Answers::DeviceInUse, LineFault::DeviceHeld},
                       NetworkFaultCase{"TelnetRefused", "rfc2217", true, Answers::DeviceInUse, LineFault::DeviceHeld},
+                      // Words that come only after the request, where a reply is awaited.
+                      NetworkFaultCase{"RawRefusedLate", "tcp", false, Answers::DeviceInUseLate, LineFault::DeviceHeld},
                       NetworkFaultCase{"RawClosedAtOnce", "tcp", false, Answers::CloseAtOnce, LineFault::ServerClosed}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -89,6 +89,13 @@ void TerminalServerPeer::Serve() {
             close(client);
             continue;
         }
+        if (m_answers == Answers::DeviceInUseLate) {
+            const char text[] = "Port's device already in use\r\n";
+            (void)!write(client, text, sizeof text - 1);
+            m_client = -1;
+            close(client);
+            continue;
+        }
         std::uint8_t data[sizeof wire];
         std::vector<t::Event> events;
         std::size_t count = static_cast<std::size_t>(n);

@@ -21,6 +21,7 @@ public:
         Silent,         // accepts the connection and never says anything
         CloseAtOnce,    // closes each connection as soon as it is made
         DeviceInUse,    // says so in plain text and closes, as ser2net does
+        DeviceInUseLate,  // the same, only once the client has sent something
     };
 
     TerminalServerPeer(Answers answers, bool telnet);

@@ -87,6 +87,12 @@ bool Session::OpenPort() {
 }
 
 int Session::Finished(int status) const {
+    // A command that failed through a flow with texts of its own (the
+    // connection check's "No HVX-5170 connected?!") still says what the
+    // network did.
+    if (status != kExitOk && m_app.m_lineFault != LineFault::None && !LineFaultTold()) {
+        PrintError(ShownPortName(PortNameToOpen(m_portText)) + ": " + LineFaultText(m_app.m_lineFault));
+    }
     if (!m_app.m_lineNotice.empty()) {
         PrintError(m_app.m_lineNotice);   // told once, at the end, whatever the outcome
     }

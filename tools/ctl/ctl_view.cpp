@@ -76,6 +76,7 @@ void PrintStatusLine(const std::wstring& text) {
 namespace {
 
 const Hvx5170UtilAppCore* g_line = nullptr;
+bool g_faultTold = false;
 
 }  // namespace
 
@@ -90,7 +91,10 @@ void PrintHandlerError(HvxResult code) {
                                  : LineFaultText(fault) + " (" + HvxResultName(code) + ")";
     std::fprintf(stderr, "hvx5170ctl: %s\n", text.c_str());
     std::fflush(stderr);
+    g_faultTold = g_faultTold || fault != LineFault::None;
 }
+
+bool LineFaultTold() { return g_faultTold; }
 
 std::uint32_t RebootWaitMs(std::uint32_t milliseconds) {
     // Only the tests set this: a simulated module restarts in a fraction of

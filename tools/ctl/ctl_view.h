@@ -66,6 +66,8 @@ void PrintHandlerError(HvxResult code);
 // The port whose network faults PrintHandlerError tells instead of the
 // advice about the module (the session's; none before there is one).
 void TellLineFaultsOf(const Hvx5170UtilAppCore* app);
+// Whether PrintHandlerError has told a line fault in this run.
+bool LineFaultTold();
 
 // The module's reboot waits, as the program has them; tests may shorten every
 // one of them through HVX5170CTL_TEST_REBOOT_WAIT_MS.
