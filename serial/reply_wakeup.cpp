@@ -24,6 +24,8 @@ void ReplyWakeup::WakeAt(std::size_t count) {
     const std::size_t wakeAt = std::min<std::size_t>(count <= 1 ? 0 : count, 255);
     if (m_fd < 0 || wakeAt == m_wakeAt) return;
     m_settings.c_cc[VMIN] = static_cast<cc_t>(wakeAt);
-    // A refusal leaves the tty as it was: one wake-up per character.
-    if (tcsetattr(m_fd, TCSANOW, &m_settings) == 0) m_wakeAt = wakeAt;
+    // A refusal leaves the tty as it was: one wake-up per character. Like
+    // every change of the line's settings it waits for the request to leave
+    // the line first, which costs nothing: no reply comes before that.
+    if (tcsetattr(m_fd, TCSADRAIN, &m_settings) == 0) m_wakeAt = wakeAt;
 }
