@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -93,11 +94,11 @@ TEST_F(CtlTest, OutputDrainsBeforeTheLineChangesOrCloses) {
         if (c.signal != 0) {
             // The first reading is out (a line that starts with its time, after
             // the header): the port is open and has been written to.
-            std::string line;
+            std::optional<std::string> line;
             do {
                 line = process.ReadLine();
-                ASSERT_FALSE(line.empty()) << c.label;
-            } while (line[0] < '0' || line[0] > '9');
+                ASSERT_TRUE(line && !line->empty()) << c.label;
+            } while ((*line)[0] < '0' || (*line)[0] > '9');
             const pid_t ctl = std::stoi(ReadFile(pidFile));
             ASSERT_EQ(kill(ctl, c.signal), 0) << c.label;
         }

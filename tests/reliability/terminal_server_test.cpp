@@ -239,7 +239,7 @@ TEST_P(DeviceHeldThroughTerminalServer, TheSecondClientIsToldAnotherClientHoldsI
     for (const std::vector<std::string>& command : {std::vector<std::string>{"get", "1", "5"}, {"show"}}) {
         std::vector<std::string> args{"--port", Utf8(UrlOf(server, GetParam()))};
         args.insert(args.end(), command.begin(), command.end());
-        const CtlResult run = RunCtl(args, dir.Path());
+        const ProcessResult run = RunCtl(args, dir.Path());
         EXPECT_EQ(run.exitCode, 1) << command[0];
         EXPECT_NE(run.err.find("in use by another client of the terminal server"), std::string::npos)
             << command[0] << "\n" << run.err;
