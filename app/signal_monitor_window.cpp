@@ -300,8 +300,15 @@ void SignalMonitorWindow::OnTick()
 
 void SignalMonitorWindow::TryReconnect(std::uint64_t nowMs)
 {
-    if (!m_keeper->TryReopen(nowMs))
+    if (!m_keeper->TryReopen(nowMs)) {
+        // Another client of the terminal server has the device: say so, and
+        // when the next attempt comes.
+        if (AnotherClientHasTheDevice(m_keeper->Fault()))
+            SetNote(Note::LineLost, QStringLiteral("%1: %2; next attempt in %3 s")
+                                        .arg(Text(kLineLostText), QString::fromStdString(LineFaultText(m_keeper->Fault())))
+                                        .arg(m_keeper->WaitMs() / 1000));
         return;
+    }
     SetNote(Note::LineBack, QStringLiteral("%1: %2 reopened").arg(Text(kLineBackText), Text(m_app.m_portName)));
     if (m_owner.lineBack)
         m_owner.lineBack();
@@ -320,9 +327,12 @@ void SignalMonitorWindow::TakeReading(std::uint64_t nowMs)
     }
     if (m_keeper->AfterReading(reading.result, done)) {
         const QString port = Text(m_app.m_portName);
-        SetNote(Note::LineLost, QStringLiteral("%1: waiting for %2 to come back").arg(Text(kLineLostText), port));
+        const QString fault = QString::fromStdString(LineFaultText(m_keeper->Fault()));
+        SetNote(Note::LineLost, fault.isEmpty()
+                                    ? QStringLiteral("%1: waiting for %2 to come back").arg(Text(kLineLostText), port)
+                                    : QStringLiteral("%1: %2").arg(Text(kLineLostText), fault));
         if (m_owner.lineLost)
-            m_owner.lineLost(QStringLiteral("%1 hung up").arg(port));
+            m_owner.lineLost(fault.isEmpty() ? QStringLiteral("%1 hung up").arg(port) : fault);
     } else if (reading.result != HVX_OK) {
         SetNote(Note::ReadingFailed,
                 QStringLiteral("Reading failed: %1").arg(QString::fromLatin1(HvxResultName(reading.result))));

@@ -23,9 +23,10 @@ LineKeeper::LineKeeper(Hvx5170UtilAppCore& app, std::wstring portText, Reopen re
 bool LineKeeper::AfterReading(HvxResult result, std::uint64_t nowMs) {
     if (m_lost || result == HVX_OK) return false;
     if (m_app.m_comHandle >= 0 && !m_app.LineHungUp()) return false;   // the module, not the line
+    m_fault = m_app.m_lineFault;
     if (m_app.m_comHandle >= 0) m_app.CloseComPort();
     m_lost = true;
-    Schedule(nowMs, kRetryMs);
+    Schedule(nowMs, AnotherClientHasTheDevice(m_fault) ? kHeldRetryMs : kRetryMs);
     return true;
 }
 
@@ -35,10 +36,12 @@ bool LineKeeper::TryReopen(std::uint64_t nowMs) {
     // with nothing behind it.
     if (m_reopen() && ModuleAnswers()) {
         m_lost = false;
+        m_fault = LineFault::None;
         return true;
     }
+    m_fault = m_app.m_lineFault;
     if (m_app.m_comHandle >= 0) m_app.CloseComPort();
-    Schedule(nowMs, std::min(m_waitMs * 2, kMaxRetryMs));
+    Schedule(nowMs, AnotherClientHasTheDevice(m_fault) ? kHeldRetryMs : std::min(m_waitMs * 2, kMaxRetryMs));
     return false;
 }
 

@@ -167,6 +167,9 @@ public:
     // read); true when the line is back. A failed attempt leaves the port
     // closed and schedules the next one.
     bool TryReopen(std::uint64_t nowMs);
+    // What the terminal server said at the loss or the last failed attempt
+    // (LineFaultText() puts it in words); None on a local line.
+    LineFault Fault() const { return m_fault; }
     // The port is open again by other means: no longer lost.
     void Forget();
 
@@ -179,4 +182,5 @@ private:
     bool m_lost = false;
     std::uint64_t m_nextAttemptMs = 0;
     std::uint32_t m_waitMs = 0;
+    LineFault m_fault = LineFault::None;
 };

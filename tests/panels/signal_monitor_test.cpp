@@ -252,6 +252,27 @@ TEST(Keeper, HangUpIsNoticedOnceThenRetriedLessAndLessOften) {
     HvxRegisterTransport(HvxTransport{});
 }
 
+// A terminal server that says another client has the device is not fought
+// over: every wait is the long one, and the keeper says why.
+TEST(Keeper, DeviceHeldByAnotherClientIsTriedRarely) {
+    Pty pty;
+    Hvx5170UtilAppCore app;
+    ASSERT_EQ(app.OpenComPort(pty.Name()), 0);
+    LineKeeper keeper(app, pty.Name(), [&] {
+        app.m_lineFault = LineFault::DeviceHeld;   // ser2net: "Port's device already in use"
+        return false;
+    });
+    pty.HangUp();
+    ASSERT_TRUE(keeper.AfterReading(HVX_E_TX_FAILED, 0));
+    EXPECT_EQ(keeper.WaitMs(), LineKeeper::kRetryMs);
+    for (std::uint64_t now = keeper.NextAttemptMs(), attempt = 0; attempt < 3; ++attempt, now = keeper.NextAttemptMs()) {
+        EXPECT_FALSE(keeper.TryReopen(now));
+        EXPECT_EQ(keeper.WaitMs(), LineKeeper::kHeldRetryMs);
+        EXPECT_EQ(keeper.Fault(), LineFault::DeviceHeld);
+    }
+    EXPECT_TRUE(AnotherClientHasTheDevice(keeper.Fault()));
+}
+
 TEST(Keeper, DefaultReopeningOpensThePortAgain) {
     Pty first;
     Hvx5170UtilAppCore app;
