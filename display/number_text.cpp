@@ -54,3 +54,16 @@ std::wstring DecimalText(std::int32_t value) {
 std::wstring UnsignedText(std::uint32_t value) {
     return TempString(L"%u", static_cast<unsigned>(value)).str();
 }
+
+ShownValue DecimalValue(std::uint32_t value) {
+    const auto number = static_cast<std::int32_t>(value);
+    return Numbered(DecimalText(number), number);
+}
+
+ShownValue UnsignedValue(std::uint32_t value) { return Numbered(UnsignedText(value), value); }
+
+ShownValue GroupedUnsignedValue(std::uint32_t value) {
+    return Numbered(GroupedNumberUnsigned(value), value);
+}
+
+ShownValue HexByteValue(std::uint32_t value) { return Numbered(HexByteText(value), value); }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "display/shown_value.h"
+
 // "v%d": FPGA and bootloader versions.
 std::wstring ShortVersionText(std::int32_t value);
 
@@ -28,3 +30,9 @@ std::wstring HexByteText(std::uint32_t value);
 // "%d" and "%u" of the 32-bit value.
 std::wstring DecimalText(std::int32_t value);
 std::wstring UnsignedText(std::uint32_t value);
+
+// The same texts with the numbers they hold.
+ShownValue DecimalValue(std::uint32_t value);          // signed
+ShownValue UnsignedValue(std::uint32_t value);
+ShownValue GroupedUnsignedValue(std::uint32_t value);
+ShownValue HexByteValue(std::uint32_t value);

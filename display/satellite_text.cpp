@@ -9,8 +9,8 @@ namespace {
 const std::wstring kNoValue = L"-";
 
 template <std::size_t N>
-std::wstring FromTable(const std::array<const wchar_t*, N>& table, std::uint32_t value) {
-    return value < N ? table[value] : kNoValue;
+ShownValue FromTable(const std::array<const wchar_t*, N>& table, std::uint32_t value) {
+    return value < N ? Named(table[value]) : Marker(kNoValue);
 }
 
 constexpr std::array<const wchar_t*, 6> kStates = {
@@ -21,7 +21,13 @@ constexpr std::array<const wchar_t*, 4> kPolarizations = {
     L"linear - hor", L"linear - virt", L"circ - left", L"circ - right",
 };
 
-constexpr std::array<const wchar_t*, 4> kRollOffs = {L"35 %", L"25 %", L"20 %", L"reserved"};
+struct RollOff {
+    const wchar_t* text;
+    int percent;   // 0: none
+};
+constexpr std::array<RollOff, 4> kRollOffs = {{
+    {L"35 %", 35}, {L"25 %", 25}, {L"20 %", 20}, {L"reserved", 0},
+}};
 
 constexpr std::array<const wchar_t*, 16> kInnerFec = {
     L"Undefined", L"1/2",      L"2/3",      L"3/4",      L"5/6",      L"7/8",
@@ -69,48 +75,73 @@ std::wstring WestEastText(std::uint32_t value) {
     return value != 0 ? L"East" : L"West";
 }
 
+ShownValue PolarizationValue(std::uint32_t value) { return FromTable(kPolarizations, value); }
+
 std::wstring PolarizationText(std::uint32_t value) {
-    return FromTable(kPolarizations, value);
+    return PolarizationValue(value).text;
+}
+
+ShownValue SatelliteRollOffValue(std::uint32_t value) {
+    if (value >= kRollOffs.size()) {
+        return Marker(kNoValue);
+    }
+    const RollOff& rollOff = kRollOffs[value];
+    return rollOff.percent != 0 ? Numbered(rollOff.text, rollOff.percent) : Named(rollOff.text);
 }
 
 std::wstring SatelliteRollOffText(std::uint32_t value) {
-    return FromTable(kRollOffs, value);
+    return SatelliteRollOffValue(value).text;
 }
 
 std::wstring ModulationSystemText(std::uint32_t value) {
     return value != 0 ? L"DVB-S2" : L"DVB-S";
 }
 
-std::wstring ModulationTypeText(std::uint32_t value, std::uint32_t modulationSystem) {
+ShownValue ModulationTypeValue(std::uint32_t value, std::uint32_t modulationSystem) {
     switch (value) {
     case 0:
-        return L"Auto";
+        return Named(L"Auto");
     case 1:
-        return L"QPSK";
+        return Named(L"QPSK");
     case 2:
-        return L"8PSK";
+        return Named(L"8PSK");
     case 3:
-        return modulationSystem != 0 ? L"N/A" : L"16-QAM";
+        return modulationSystem != 0 ? Marker(L"N/A") : Named(L"16-QAM");
     default:
-        return kNoValue;
+        return Marker(kNoValue);
     }
 }
 
+std::wstring ModulationTypeText(std::uint32_t value, std::uint32_t modulationSystem) {
+    return ModulationTypeValue(value, modulationSystem).text;
+}
+
+ShownValue InnerFecValue(std::uint32_t value) { return FromTable(kInnerFec, value); }
+
 std::wstring InnerFecText(std::uint32_t value) {
-    return FromTable(kInnerFec, value);
+    return InnerFecValue(value).text;
 }
 
-std::wstring SatelliteFrequencyText(std::uint32_t value) {
+ShownValue SatelliteFrequencyValue(std::uint32_t value) {
     static constexpr double kWeights[] = {100.0, 10.0, 1.0, 0.1, 0.01, 0.001, 0.0001, 0.00001};
-    return TempString(L"%3.5f GHz", DigitSum(value, 7, kWeights)).str();
+    const double ghz = DigitSum(value, 7, kWeights);
+    return Numbered(TempString(L"%3.5f GHz", ghz).str(), ghz);
 }
 
-std::wstring OrbitalPositionText(std::uint32_t value) {
+ShownValue OrbitalPositionValue(std::uint32_t value) {
     static constexpr double kWeights[] = {100.0, 10.0, 1.0, 0.1};
-    return TempString(L"%3.1f deg", DigitSum(value, 3, kWeights)).str();
+    const double degrees = DigitSum(value, 3, kWeights);
+    return Numbered(TempString(L"%3.1f deg", degrees).str(), degrees);
 }
 
-std::wstring SatelliteSymbolRateText(std::uint32_t value) {
+ShownValue SatelliteSymbolRateValue(std::uint32_t value) {
     static constexpr double kWeights[] = {100.0, 10.0, 1.0, 0.1, 0.01, 0.001, 0.0001};
-    return TempString(L"%3.4f M", DigitSum(value, 6, kWeights)).str();
+    const double msymbols = DigitSum(value, 6, kWeights);
+    return Numbered(TempString(L"%3.4f M", msymbols).str(), msymbols);
+}
+
+std::wstring SatelliteFrequencyText(std::uint32_t value) { return SatelliteFrequencyValue(value).text; }
+std::wstring OrbitalPositionText(std::uint32_t value) { return OrbitalPositionValue(value).text; }
+std::wstring SatelliteSymbolRateText(std::uint32_t value) {
+    return SatelliteSymbolRateValue(value).text;
 }

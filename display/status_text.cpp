@@ -7,12 +7,12 @@
 
 namespace {
 
-const std::wstring kNoValue = L"-";
+ShownValue NoValue() { return Marker(L"-"); }
 
 template <std::size_t N>
-std::wstring FromTable(const std::array<const wchar_t*, N>& table, std::uint32_t value) {
+ShownValue FromTable(const std::array<const wchar_t*, N>& table, std::uint32_t value) {
     // Index 0 of every table is the unknown code.
-    return value < N && value != 0 ? table[value] : kNoValue;
+    return value < N && value != 0 ? Named(table[value]) : NoValue();
 }
 
 constexpr std::array<const wchar_t*, 11> kModulations = {
@@ -28,61 +28,73 @@ constexpr std::array<const wchar_t*, 28> kCodeRates = {
     L"26/45", L"28/45", L"32/45", L"77/90",
 };
 
-std::wstring OneOrTwo(std::uint32_t value, const wchar_t* one, const wchar_t* two) {
+ShownValue OneOrTwo(std::uint32_t value, const wchar_t* one, const wchar_t* two) {
     if (value == 1) {
-        return one;
+        return Named(one);
     }
-    return value == 2 ? two : kNoValue;
+    return value == 2 ? Named(two) : NoValue();
+}
+
+ShownValue GroupedSigned(std::uint32_t value) {
+    const auto number = static_cast<std::int32_t>(value);
+    return Numbered(GroupedNumberSigned(number), number);
 }
 
 }  // namespace
 
-std::wstring LockedText(std::uint32_t value) {
-    return value == 1 ? L"TRUE" : L"FALSE";
+ShownValue LockedValue(std::uint32_t value) {
+    ShownValue shown = Named(value == 1 ? L"TRUE" : L"FALSE");
+    shown.flag = value == 1;
+    return shown;
 }
 
-std::wstring StatusFrequencyText(std::uint32_t value) {
-    return value == 0 ? kNoValue : GroupedNumberUnsigned(value);
+ShownValue StatusFrequencyValue(std::uint32_t value) {
+    return value == 0 ? NoValue() : Numbered(GroupedNumberUnsigned(value), value);
 }
 
-std::wstring StatusBandwidthText(std::uint32_t value) {
-    return value == 0 ? kNoValue : GroupedNumberSigned(static_cast<std::int32_t>(value));
+ShownValue StatusBandwidthValue(std::uint32_t value) {
+    return value == 0 ? NoValue() : GroupedSigned(value);
 }
 
-std::wstring ModulationText(std::uint32_t value) {
-    return FromTable(kModulations, value);
+ShownValue ModulationValue(std::uint32_t value) { return FromTable(kModulations, value); }
+
+ShownValue CodeRateValue(std::uint32_t value) { return FromTable(kCodeRates, value); }
+
+ShownValue RollOffPercentValue(std::uint32_t value) {
+    const auto percent = static_cast<std::int32_t>(value);
+    return value == 0 ? NoValue() : Numbered(TempString(L"%d %%", percent).str(), percent);
 }
 
-std::wstring CodeRateText(std::uint32_t value) {
-    return FromTable(kCodeRates, value);
-}
+ShownValue FrameLengthValue(std::uint32_t value) { return OneOrTwo(value, L"NORMAL", L"SHORT"); }
 
-std::wstring RollOffPercentText(std::uint32_t value) {
-    return value == 0 ? kNoValue : TempString(L"%d %%", static_cast<std::int32_t>(value)).str();
-}
+ShownValue PilotsValue(std::uint32_t value) { return OneOrTwo(value, L"NO PILOTS", L"PILOTS"); }
 
-std::wstring FrameLengthText(std::uint32_t value) {
-    return OneOrTwo(value, L"NORMAL", L"SHORT");
-}
-
-std::wstring PilotsText(std::uint32_t value) {
-    return OneOrTwo(value, L"NO PILOTS", L"PILOTS");
-}
-
-std::wstring SpectrumInversionText(std::uint32_t value) {
+ShownValue SpectrumInversionValue(std::uint32_t value) {
     return OneOrTwo(value, L"NORMAL", L"INVERTED");
 }
 
-std::wstring StatusSymbolRateText(std::uint32_t value) {
-    return value == 0 ? L"0" : GroupedNumberSigned(static_cast<std::int32_t>(value));
+ShownValue StatusSymbolRateValue(std::uint32_t value) {
+    return value == 0 ? Numbered(L"0", 0) : GroupedSigned(value);
 }
 
-std::wstring BitrateText(std::uint32_t value) {
+ShownValue BitrateValue(std::uint32_t value) {
     if (value == 0) {
-        return kNoValue;
+        return NoValue();
     }
     if (value == 0x80000000u) {
-        return L"N/A";
+        return Marker(L"N/A");
     }
-    return GroupedNumberSigned(static_cast<std::int32_t>(value));
+    return GroupedSigned(value);
 }
+
+std::wstring LockedText(std::uint32_t value) { return LockedValue(value).text; }
+std::wstring StatusFrequencyText(std::uint32_t value) { return StatusFrequencyValue(value).text; }
+std::wstring StatusBandwidthText(std::uint32_t value) { return StatusBandwidthValue(value).text; }
+std::wstring ModulationText(std::uint32_t value) { return ModulationValue(value).text; }
+std::wstring CodeRateText(std::uint32_t value) { return CodeRateValue(value).text; }
+std::wstring RollOffPercentText(std::uint32_t value) { return RollOffPercentValue(value).text; }
+std::wstring FrameLengthText(std::uint32_t value) { return FrameLengthValue(value).text; }
+std::wstring PilotsText(std::uint32_t value) { return PilotsValue(value).text; }
+std::wstring SpectrumInversionText(std::uint32_t value) { return SpectrumInversionValue(value).text; }
+std::wstring StatusSymbolRateText(std::uint32_t value) { return StatusSymbolRateValue(value).text; }
+std::wstring BitrateText(std::uint32_t value) { return BitrateValue(value).text; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "packaging/scdoc_text.h"
+#include "panels/panel_table.h"
 #include "protocol/false_warnings.h"
 #include "tools/ctl/ctl_table.h"
 
@@ -99,6 +100,9 @@ std::string CompletionWords() {
     };
     for (const OptionSpec& option : GlobalOptions()) spellings(option, globals);
 
+    std::vector<std::string> panels;
+    for (const PanelTable& panel : PanelTables()) panels.push_back(Str(panel.name));
+
     std::vector<std::string> commands;
     std::string synopses = "declare -gA _hvx5170ctl_synopsis=(";
     std::string ownOptions = "declare -gA _hvx5170ctl_command_options=(";
@@ -114,7 +118,8 @@ std::string CompletionWords() {
     return "_hvx5170ctl_commands='" + Joined(commands) + "'\n" +
            "_hvx5170ctl_global_options='" + Joined(globals) + "'\n" +
            synopses + " )\n" + ownOptions + " )\n" +
-           "_hvx5170ctl_value_options='" + Joined(valueOptions) + "'\n";
+           "_hvx5170ctl_value_options='" + Joined(valueOptions) + "'\n" +
+           "_hvx5170ctl_panels='" + Joined(panels) + "'\n";
 }
 
 int Usage() {

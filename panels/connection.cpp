@@ -2,6 +2,7 @@
 // mode, and read every panel.
 #include "display/connection_text.h"
 #include "panels/panel_flows.h"
+#include "protocol/module_family.h"
 #include "protocol/setting_ids.h"
 #include "resources/control_ids.h"
 #include "serial/network_address.h"
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr int kModeReadAttempts = 3;
-constexpr std::uint32_t kHvx5170 = 5170;
 
 void ShowStatus(PanelView& view, const std::wstring& text) {
     view.SetValueText(control_id::kStatusField, text);
@@ -31,7 +31,8 @@ bool TryReadMode(Hvx5170UtilAppCore& app, PanelView& view) {
     if (HvxReadModuleType(&type) != HVX_OK) {
         return false;
     }
-    if (type != kHvx5170) {
+    const HvxModuleFamily* family = HvxFindModuleFamily(type);
+    if (family == nullptr || !family->upgradeMode) {
         view.SetValueText(control_id::kStatusField, kNoHvx5170Text);
         app.m_operatingMode = MODE_NO_DEVICE;
         return true;
@@ -78,7 +79,10 @@ void OpenSelectedPort(Hvx5170UtilAppCore& app, PanelView& view, bool force) {
 void CheckConnection(Hvx5170UtilAppCore& app, PanelView& view, const std::wstring& text) {
     app.m_portName = text;
     const int result = app.OpenComPort(PortNameToOpen(text));
-    view.SetValueText(control_id::kStatusField, OpenPortResultText(result));
+    // The system's reason goes with the failures OpenComPort names (-1 to -5).
+    const bool failed = result >= -5 && result <= -1;
+    view.ShowOpenResult({result, OpenPortResultText(result),
+                         failed && app.m_openErrno != 0 ? app.OpenFailureReason() : std::string()});
     if (result == 0) {
         FindOperatingMode(app, view, MODE_NOT_OPENED);
         return;

@@ -1,88 +1,82 @@
 // Category 0x90 "Receiver settings". The tuner mode decides which of symbol
-// rate (field id::kSymbolRate, button id::kSymbolRateWrite) and tuner bandwidth
-// (id::kTunerBandwidth, id::kTunerBandwidthWrite) is in use.
-#include "display/number_text.h"
+// rate and tuner bandwidth is in use.
 #include "panels/panel_flows.h"
 #include "panels/panel_io.h"
 #include "protocol/setting_ids.h"
-#include "resources/control_ids.h"
-
-namespace id = control_id;
 
 namespace {
 
-constexpr int kFields[] = {id::kTunerMode, id::kFrequency, id::kInputStream, id::kSymbolRate,
-    id::kTunerBandwidth, id::kLnbEnable, id::kLnbVoltage, id::kLnbTone};
-constexpr int kButtons[] = {id::kSettingsReadButton, id::kTunerModeWrite, id::kInputStreamWrite,
-    id::kFrequencyWrite, id::kSymbolRateWrite, id::kTunerBandwidthWrite, id::kLnbEnableWrite,
-    id::kLnbVoltageWrite, id::kLnbToneWrite};
+using namespace receiver_setting;
 
-std::wstring Decimal(std::uint32_t value) {
-    return DecimalText(static_cast<std::int32_t>(value));
-}
+// The orders the reset empties the fields and enables the write buttons in.
+constexpr std::uint32_t kFieldOrder[] = {kTunerMode,  kFrequency,      kInputStream, kSymbolRate,
+                                         kTunerBandwidth, kLnbEnable, kLnbVoltage, kLnbTone};
+constexpr std::uint32_t kButtonOrder[] = {kTunerMode,     kInputStream, kFrequency,
+                                          kSymbolRate,    kTunerBandwidth, kLnbEnable,
+                                          kLnbVoltage,    kLnbTone};
+
+const FieldRow& Setting(std::uint32_t setting) { return Row(PanelId::Settings, setting); }
 
 }  // namespace
 
 void ResetReceiverSettingsPanel(Hvx5170UtilAppCore& app, PanelView& view) {
+    const PanelTable& panel = Panel(PanelId::Settings);
     const bool normal = app.m_operatingMode == MODE_NORMAL;
-    for (int field : kFields) {
-        view.SetValueText(field, L"");
+    for (std::uint32_t setting : kFieldOrder) {
+        view.SetValueText(Setting(setting).control, L"");
     }
-    for (int button : kButtons) {
-        view.EnableButton(button, normal);
+    view.EnableButton(panel.readButton, normal);
+    for (std::uint32_t setting : kButtonOrder) {
+        view.EnableButton(Setting(setting).writeButton, normal);
     }
-    for (int field : kFields) {
-        view.EnableField(field, normal);
+    for (std::uint32_t setting : kFieldOrder) {
+        view.EnableField(Setting(setting).control, normal);
     }
     view.PumpPendingMessages();
 }
 
 void ReadReceiverSettingsPanel(Hvx5170UtilAppCore& app, PanelView& view) {
     using namespace panel_io;
-    using namespace receiver_setting;
-    constexpr std::uint32_t kCategory = category::kReceiverSettings;
+    const PanelTable& panel = Panel(PanelId::Settings);
     ResetReceiverSettingsPanel(app, view);
     if (app.m_operatingMode != MODE_NORMAL) {
         return;
     }
-    std::uint32_t tunerMode = 0;
-    if (!Read(view, kCategory, kTunerMode, tunerMode)) {
+    std::uint64_t tunerMode = 0;
+    if (!Read(view, panel, Setting(kTunerMode), tunerMode)) {
         return;
     }
-    Show(view, id::kTunerMode, Decimal(tunerMode));
-    std::uint32_t value = 0;
-    if (!Read(view, kCategory, kFrequency, value)) {
-        return;
+    Show(view, panel, Setting(kTunerMode), tunerMode);
+    std::uint64_t value = 0;
+    for (std::uint32_t setting : {kFrequency, kInputStream}) {
+        if (!Read(view, panel, Setting(setting), value)) {
+            return;
+        }
+        Show(view, panel, Setting(setting), value);
     }
-    Show(view, id::kFrequency, UnsignedText(value));
-    if (!Read(view, kCategory, kInputStream, value)) {
-        return;
-    }
-    Show(view, id::kInputStream, Decimal(value));
 
     if (tunerMode == 1) {
-        if (!Read(view, kCategory, kTunerBandwidth, value)) {
+        if (!Read(view, panel, Setting(kTunerBandwidth), value)) {
             return;
         }
-        view.SetValueText(id::kTunerBandwidth, Decimal(value));
-        Withdraw(view, id::kSymbolRate, id::kSymbolRateWrite);
+        Put(view, panel, Setting(kTunerBandwidth), value);
+        Withdraw(view, Setting(kSymbolRate));
     } else if (tunerMode == 2 || tunerMode == 3) {
-        if (!Read(view, kCategory, kSymbolRate, value)) {
+        if (!Read(view, panel, Setting(kSymbolRate), value)) {
             return;
         }
-        view.SetValueText(id::kSymbolRate, Decimal(value));
-        Withdraw(view, id::kTunerBandwidth, id::kTunerBandwidthWrite);
+        Put(view, panel, Setting(kSymbolRate), value);
+        Withdraw(view, Setting(kTunerBandwidth));
     } else {
-        Withdraw(view, id::kSymbolRate, id::kSymbolRateWrite);
-        Withdraw(view, id::kTunerBandwidth, id::kTunerBandwidthWrite);
+        Withdraw(view, Setting(kSymbolRate));
+        Withdraw(view, Setting(kTunerBandwidth));
     }
     view.PumpPendingMessages();
 
-    for (auto [setting, field] : {std::pair{kLnbEnable, id::kLnbEnable}, {kLnbVoltage,
-        id::kLnbVoltage}, {kLnbTone, id::kLnbTone}}) {
-        if (!Read(view, kCategory, setting, value)) {
+    for (std::uint32_t setting : {kLnbEnable, kLnbVoltage, kLnbTone}) {
+        if (!Read(view, panel, Setting(setting), value)) {
             return;
         }
-        Show(view, field, Decimal(value));
+        Show(view, panel, Setting(setting), value);
     }
 }

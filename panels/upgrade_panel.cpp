@@ -67,6 +67,8 @@ void UpgradePanel::OnSelect()
 
 void UpgradePanel::OnUpgrade()
 {
+    m_succeeded = false;
+    m_inUpgradeMode = false;
     if (!m_app.m_firmwareSelected) {
         m_view.SetValueText(control_id::kStatusField, L"Please select a firmware file first!");
         m_view.SetValueText(control_id::kFirmwareFileField, L"");
@@ -97,6 +99,7 @@ void UpgradePanel::OnUpgrade()
         }
         RebootAndReopen(kRebootIntoUpgradeModeMs);
     }
+    m_inUpgradeMode = true;
 
     // A size beyond the engine's 32-bit count would wrap to a small number and
     // upload only part of the file: it is refused like an empty file.
@@ -137,8 +140,10 @@ void UpgradePanel::OnUpgrade()
         FailUpgrade(L"Error switching back to normal operation", result);
         return;
     }
+    m_inUpgradeMode = false;
     RebootAndReopen(kRebootIntoNormalModeMs);
 
+    m_succeeded = true;
     m_view.SetValueText(control_id::kStatusField, L"Firmware uploaded");
     m_view.PumpPendingMessages();
     CloseFirmwareFile();
@@ -170,6 +175,16 @@ void UpgradePanel::CloseFirmwareFile()
     m_app.m_firmwareFile.reset();
 }
 
+UpgradeReport UpgradePanel::Report(const Hvx5170UtilAppCore& app, std::uint32_t phase, std::int32_t progress)
+{
+    std::uint64_t bytesRead = 0;
+    if (app.m_firmwareFile) {
+        const std::streamoff position = app.m_firmwareFile->tellg();
+        bytesRead = position > 0 ? static_cast<std::uint64_t>(position) : 0;
+    }
+    return {phase, progress, bytesRead};
+}
+
 HvxResult UpgradePanel::FirmwareReadCallback(void* context, std::uint8_t* buffer,
                                              std::uint32_t length)
 {
@@ -188,6 +203,6 @@ void UpgradePanel::FirmwareProgressCallback(void* context, std::uint32_t phase,
 {
     // Messages are not pumped here: the engine runs its yield hook next.
     if (g_runningView != nullptr && context == g_runningApp) {
-        g_runningView->SetValueText(control_id::kStatusField, FirmwareProgressText(phase, progress));
+        g_runningView->ShowUpgradeProgress(Report(*g_runningApp, phase, progress));
     }
 }

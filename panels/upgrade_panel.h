@@ -1,16 +1,15 @@
 // The firmware-upgrade panel: "Select" chooses the firmware
 // file, "Upgrade" puts a type 2 module into firmware-upgrade
 // mode, uploads the file through the engine and puts the module back into
-// normal operation. Every text goes to the status field 1001.
+// normal operation. Every text goes to the status field.
 #pragma once
 
 #include <cstdint>
 
+#include "panels/panel_view.h"
 #include "protocol/hvx_handler.h"
-#include "resources/control_ids.h"
 
 class Hvx5170UtilAppCore;
-class PanelView;
 
 class UpgradePanel {
 public:
@@ -29,6 +28,16 @@ public:
     // Click handler of "Upgrade".
     void OnUpgrade();
 
+    // After OnUpgrade: the firmware was uploaded and the module is back in
+    // normal operation.
+    bool Succeeded() const { return m_succeeded; }
+    // After OnUpgrade: it failed after the module was put into
+    // firmware-upgrade mode, and the module is still there.
+    bool LeftInUpgradeMode() const { return m_inUpgradeMode && !m_succeeded; }
+
+    // The engine's progress report with how much of the file is read.
+    static UpgradeReport Report(const Hvx5170UtilAppCore& app, std::uint32_t phase, std::int32_t progress);
+
     // The engine's callbacks; context is the application object that the
     // serial link registered with the engine.
     static HvxResult FirmwareReadCallback(void* context, std::uint8_t* buffer, std::uint32_t length);
@@ -41,4 +50,6 @@ private:
 
     Hvx5170UtilAppCore& m_app;
     PanelView& m_view;
+    bool m_succeeded = false;
+    bool m_inUpgradeMode = false;
 };

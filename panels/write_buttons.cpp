@@ -5,65 +5,18 @@
 #include <optional>
 #include <string>
 
-#include "display/number_text.h"
 #include "panels/panel_flows.h"
 #include "panels/panel_io.h"
 #include "protocol/setting_ids.h"
-#include "resources/control_ids.h"
-
-namespace id = control_id;
 
 namespace {
-
-using namespace receiver_setting;
-constexpr std::uint32_t kCategory = category::kReceiverSettings;
-
-enum class Shown { Decimal, Unsigned, HexByte };
-
-struct WriteButton {
-    int button;
-    int field;
-    std::uint32_t category;
-    std::uint32_t setting;
-    Shown shown;
-};
-
-constexpr WriteButton kPlainWriteButtons[] = {
-    {id::kVolatileSettingsWrite, id::kVolatileSettings, category::kConfiguration,
-        config_setting::kVolatileStorage, Shown::Decimal},
-    {id::kFrequencyWrite, id::kFrequency, kCategory, kFrequency, Shown::Unsigned},
-    {id::kSymbolRateWrite, id::kSymbolRate, kCategory, kSymbolRate, Shown::Decimal},
-    {id::kLnbEnableWrite, id::kLnbEnable, kCategory, kLnbEnable, Shown::Decimal},
-    {id::kLnbVoltageWrite, id::kLnbVoltage, kCategory, kLnbVoltage, Shown::Decimal},
-    {id::kLnbToneWrite, id::kLnbTone, kCategory, kLnbTone, Shown::Decimal},
-    {id::kInputStreamWrite, id::kInputStream, kCategory, kInputStream, Shown::Decimal},
-    {id::kTunerBandwidthWrite, id::kTunerBandwidth, kCategory, kTunerBandwidth, Shown::Decimal},
-};
-
-constexpr WriteButton kI2cAddress = {id::kI2cAddressWrite, id::kI2cAddress,
-    category::kDeviceProperties,
-                                    device_setting::kI2cAddress, Shown::HexByte};
-constexpr int kTunerModeButton = id::kTunerModeWrite;
-constexpr int kTunerModeField = id::kTunerMode;
-
-std::wstring Format(Shown shown, std::uint32_t value) {
-    switch (shown) {
-    case Shown::Unsigned:
-        return UnsignedText(value);
-    case Shown::HexByte:
-        return HexByteText(value);
-    case Shown::Decimal:
-    default:
-        return DecimalText(static_cast<std::int32_t>(value));
-    }
-}
 
 // The field's number as the write sends it. A number that needs more than
 // 32 bits is refused with the value-too-wide error box: cutting it to its low
 // bits would write a different value ("4294967297" as 1). From -2^31 to
 // 2^32 - 1 the 32 bits go out as they are, so "-1" writes all ones.
-std::optional<std::int32_t> FieldValue(PanelView& view, int field) {
-    const std::int64_t number = view.ReadNumber(field);
+std::optional<std::int32_t> FieldValueOf(PanelView& view, const FieldRow& field) {
+    const std::int64_t number = view.ReadNumber(field.control);
     if (number < std::numeric_limits<std::int32_t>::min() ||
         number > std::numeric_limits<std::uint32_t>::max()) {
         view.ShowHandlerError(kHvxValueTooWide);
@@ -98,79 +51,84 @@ std::optional<std::int32_t> ParseI2cAddress(const std::wstring& text) {
     return value;
 }
 
-void WriteAndReadBack(PanelView& view, const WriteButton& target, std::int32_t value) {
+// Writes, reads back and shows the read-back; false when either failed.
+bool WriteAndReadBack(PanelView& view, const PanelTable& panel, const FieldRow& field,
+                      std::int32_t value) {
     using namespace panel_io;
     std::uint32_t readBack = 0;
-    if (!Write(view, target.category, target.setting, value) ||
-        !Read(view, target.category, target.setting, readBack)) {
-        return;
+    if (!Write(view, panel.category, field.setting, value) ||
+        !Read(view, panel.category, field.setting, readBack)) {
+        return false;
     }
-    view.SetValueText(target.field, Format(target.shown, readBack));
+    Put(view, panel, field, readBack);
+    return true;
 }
 
-void WriteI2cAddress(PanelView& view) {
+void WriteI2cAddress(PanelView& view, const PanelTable& panel, const FieldRow& field) {
     // The field holds at most 99 characters that count.
     const std::optional<std::int32_t> value =
-        ParseI2cAddress(view.FieldText(kI2cAddress.field).substr(0, 99));
+        ParseI2cAddress(view.FieldText(field.control).substr(0, 99));
     if (!value) {
         view.ShowHandlerError(HVX_E_INVALID_PARAMETER);
         return;
     }
-    WriteAndReadBack(view, kI2cAddress, *value);
+    WriteAndReadBack(view, panel, field, *value);
 }
 
-void WriteTunerMode(PanelView& view) {
+// Shows the read-back of the field the tuner mode brings into use.
+bool BringIntoUse(PanelView& view, const PanelTable& panel, const FieldRow& field) {
+    std::uint32_t value = 0;
+    if (!panel_io::Read(view, panel.category, field.setting, value)) {
+        return false;
+    }
+    panel_io::Put(view, panel, field, value);
+    view.EnableField(field.control, true);
+    view.EnableButton(field.writeButton, true);
+    return true;
+}
+
+void WriteTunerMode(PanelView& view, const PanelTable& panel, const FieldRow& field) {
     using namespace panel_io;
+    using namespace receiver_setting;
     std::uint32_t tunerMode = 0;
-    const std::optional<std::int32_t> typed = FieldValue(view, kTunerModeField);
-    if (!typed || !Write(view, kCategory, kTunerMode, *typed) ||
-        !Read(view, kCategory, kTunerMode, tunerMode)) {
+    const std::optional<std::int32_t> typed = FieldValueOf(view, field);
+    if (!typed || !Write(view, panel.category, kTunerMode, *typed) ||
+        !Read(view, panel.category, kTunerMode, tunerMode)) {
         return;
     }
-    view.SetValueText(kTunerModeField, DecimalText(static_cast<std::int32_t>(tunerMode)));
+    Put(view, panel, field, tunerMode);
 
-    std::uint32_t value = 0;
+    const FieldRow& symbolRate = Row(PanelId::Settings, kSymbolRate);
+    const FieldRow& bandwidth = Row(PanelId::Settings, kTunerBandwidth);
     if (tunerMode == 0) {
-        Withdraw(view, id::kSymbolRate, id::kSymbolRateWrite);
-        Withdraw(view, id::kTunerBandwidth, id::kTunerBandwidthWrite);
+        Withdraw(view, symbolRate);
+        Withdraw(view, bandwidth);
     } else if (tunerMode == 1) {
-        if (!Read(view, kCategory, kTunerBandwidth, value)) {
-            return;
+        if (BringIntoUse(view, panel, bandwidth)) {
+            Withdraw(view, symbolRate);
         }
-        view.SetValueText(id::kTunerBandwidth, DecimalText(static_cast<std::int32_t>(value)));
-        view.EnableField(id::kTunerBandwidth, true);
-        view.EnableButton(id::kTunerBandwidthWrite, true);
-        Withdraw(view, id::kSymbolRate, id::kSymbolRateWrite);
-    } else {
+    } else if (BringIntoUse(view, panel, symbolRate)) {
         // Unlike a panel read, every other mode brings up the symbol rate.
-        if (!Read(view, kCategory, kSymbolRate, value)) {
-            return;
-        }
-        view.SetValueText(id::kSymbolRate, DecimalText(static_cast<std::int32_t>(value)));
-        view.EnableField(id::kSymbolRate, true);
-        view.EnableButton(id::kSymbolRateWrite, true);
-        Withdraw(view, id::kTunerBandwidth, id::kTunerBandwidthWrite);
+        Withdraw(view, bandwidth);
     }
 }
 
 }  // namespace
 
 bool RunWriteButton(Hvx5170UtilAppCore&, PanelView& view, int button) {
-    if (button == kI2cAddress.button) {
-        WriteI2cAddress(view);
-        return true;
+    const PanelTable* panel = nullptr;
+    const FieldRow* field = FindFieldRow(button, &panel);
+    if (field == nullptr || field->writeButton != button) {
+        return false;
     }
-    if (button == kTunerModeButton) {
-        WriteTunerMode(view);
-        return true;
+    if (panel->category == category::kDeviceProperties &&
+        field->setting == device_setting::kI2cAddress) {
+        WriteI2cAddress(view, *panel, *field);
+    } else if (panel->category == category::kReceiverSettings &&
+               field->setting == receiver_setting::kTunerMode) {
+        WriteTunerMode(view, *panel, *field);
+    } else if (const std::optional<std::int32_t> value = FieldValueOf(view, *field)) {
+        WriteAndReadBack(view, *panel, *field, *value);
     }
-    for (const WriteButton& target : kPlainWriteButtons) {
-        if (target.button == button) {
-            if (const std::optional<std::int32_t> value = FieldValue(view, target.field)) {
-                WriteAndReadBack(view, target, *value);
-            }
-            return true;
-        }
-    }
-    return false;
+    return true;
 }

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "protocol/module_family.h"
+
 namespace {
 
 constexpr std::array<HvxCategoryInfo, 16> kCategories = {{
@@ -218,12 +220,6 @@ constexpr std::array<HvxSettingInfo, 174> kSettings = {{
     {0x94, 12, 1, 0, "Code rate (FEC Inner)"},
 }};
 
-constexpr std::array<HvxDeviceTypeInfo, 3> kDeviceTypes = {{
-    {5130, 1},
-    {5170, 2},
-    {5150, 3},
-}};
-
 std::int32_t SizeOfTypeCode(std::uint32_t typeCode)
 {
     switch (typeCode) {
@@ -243,7 +239,6 @@ std::int32_t SizeOfTypeCode(std::uint32_t typeCode)
 
 std::span<const HvxCategoryInfo> HvxCategoryTable() { return kCategories; }
 std::span<const HvxSettingInfo> HvxSettingsCatalogue() { return kSettings; }
-std::span<const HvxDeviceTypeInfo> HvxDeviceTypeTable() { return kDeviceTypes; }
 
 const HvxCategoryInfo* HvxFindCategory(std::uint32_t category)
 {
@@ -273,13 +268,12 @@ std::int32_t HvxSettingSize(std::uint32_t category, std::uint32_t setting)
 
 HvxResult HvxLookupUpdateType(std::uint32_t moduleType, std::uint32_t* updateType)
 {
-    for (const HvxDeviceTypeInfo& row : kDeviceTypes) {
-        if (row.moduleType == moduleType) {
-            if (updateType != nullptr) {
-                *updateType = row.updateType;
-            }
-            return HVX_OK;
-        }
+    const HvxModuleFamily* family = HvxFindModuleFamily(moduleType);
+    if (family == nullptr) {
+        return HVX_E_NOT_SUPPORTED;
     }
-    return HVX_E_NOT_SUPPORTED;
+    if (updateType != nullptr) {
+        *updateType = family->updateType;
+    }
+    return HVX_OK;
 }

@@ -66,14 +66,8 @@ struct HvxSettingInfo {
     const char* name;
 };
 
-struct HvxDeviceTypeInfo {
-    std::uint32_t moduleType;       // as reported in (0x01, 5) "Type"
-    std::uint32_t updateType;       // firmware update procedure 1..3
-};
-
 std::span<const HvxCategoryInfo> HvxCategoryTable();      // 16 rows
 std::span<const HvxSettingInfo> HvxSettingsCatalogue();   // 174 rows
-std::span<const HvxDeviceTypeInfo> HvxDeviceTypeTable();  // 3 rows
 
 // Value size in bytes (1, 2, 4, 6, 8 or 16), 0 for a pair not in the catalogue.
 std::int32_t HvxSettingSize(std::uint32_t category, std::uint32_t setting);
@@ -84,7 +78,8 @@ const HvxCategoryInfo* HvxFindCategory(std::uint32_t category);
 // First catalogue row for the pair, nullptr when there is none.
 const HvxSettingInfo* HvxFindSetting(std::uint32_t category, std::uint32_t setting);
 
-// Firmware update type for a module type; HVX_E_NOT_SUPPORTED when unknown.
+// Firmware update type for a module type (its family, protocol/module_family.h);
+// HVX_E_NOT_SUPPORTED when unknown.
 HvxResult HvxLookupUpdateType(std::uint32_t moduleType, std::uint32_t* updateType);
 
 // ---------------------------------------------------------------------------

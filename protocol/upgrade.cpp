@@ -1,6 +1,8 @@
 // Firmware upgrade: preparation, upload of the parts, programming, finish.
 #include "protocol/upgrade_steps.h"
 
+#include "protocol/module_family.h"
+
 #include <algorithm>
 
 namespace {
@@ -10,12 +12,7 @@ using category::kUpgradeType2;
 using category::kUpgradeType3;
 using hvx::UpgradeSession;
 
-constexpr std::uint32_t kModule5130 = 5130;
-constexpr std::uint32_t kModule5170 = 5170;
-constexpr std::int32_t kFirstPackedVersion = 14;
 constexpr std::uint32_t kPartPauseMs = 5;
-// Frames carry part numbers in 16 bits.
-constexpr std::int64_t kMostPartsNumbered = 0xFFFF;
 
 std::uint8_t partBuffer[kHvxPartSize];
 
@@ -41,10 +38,9 @@ HvxResult Prepare(UploadPlan& plan, const UpgradeSession& session)
         if (result != HVX_OK) {
             return result;
         }
-        const bool packingFirmware =
-            plan.moduleType == kModule5130 && static_cast<std::int32_t>(version) >= kFirstPackedVersion;
-        plan.packed = packingFirmware || plan.moduleType == kModule5170;
-        plan.rebootAtEnd = packingFirmware;
+        const auto firmware = static_cast<std::int32_t>(version);
+        plan.packed = HvxPacksParts(plan.updateType, plan.moduleType, firmware);
+        plan.rebootAtEnd = HvxRestartsAfterUpload(plan.updateType, plan.moduleType, firmware);
     } else if (plan.updateType == 2) {
         std::uint32_t bootloaderVersion = 0;
         result = HvxGetSetting(category::kDeviceProperties, device_setting::kBootloaderVersion, &bootloaderVersion);
@@ -68,7 +64,7 @@ HvxResult Prepare(UploadPlan& plan, const UpgradeSession& session)
             return result;
         }
     } else {
-        plan.rebootAtEnd = true;
+        plan.rebootAtEnd = HvxRestartsAfterUpload(plan.updateType, plan.moduleType, 0);
     }
 
     session.Report(HVX_PHASE_INIT, 20);
@@ -179,7 +175,7 @@ HvxResult HvxUpgradeFirmware(std::int32_t fileSize, std::uint32_t updateType,
     // Part 65536 would go out as part 0 and overwrite the start of the image.
     // Type 1 writes its part count to a 2-byte setting first, where so many
     // parts are refused as too wide before any part is sent.
-    if (updateType != 1 && plan.parts > kMostPartsNumbered) {
+    if (updateType != 1 && plan.parts > kHvxMostParts) {
         return HVX_E_INVALID_PARAMETER;
     }
     if (plan.parts > 0 && readCallback == nullptr) {

@@ -1,5 +1,6 @@
-// --json: documents that parse, stable field names, numbers as numbers and
-// null for markers and empty texts.
+// --json: documents that parse, stable field names, numbers as numbers with
+// their units, booleans as booleans, null for markers and empty texts, and the
+// result code of a read that failed.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,48 +23,77 @@ QJsonDocument Parsed(const std::string& text) {
     return document;
 }
 
-QJsonObject FieldOf(const QJsonObject& panel, int setting) {
-    for (const QJsonValue& field : panel["fields"].toArray()) {
-        if (field["setting"].toInt() == setting) return field.toObject();
-    }
-    return {};
-}
-
 TEST_F(CtlTest, ShowJsonHoldsThePanelsAskedForWithTextsAndNumbers) {
     Simulator sim(Dir());
-    const ProcessResult r = Ctl(sim, {"show", "statistics", "status", "--json"});
+    const ProcessResult r = Ctl(sim, {"show", "statistics", "status", "satellite", "settings", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const QJsonObject show = Parsed(r.out).object();
     EXPECT_EQ(show["mode"].toString(), "Normal operation");
     EXPECT_EQ(show["port"].toString().toStdString(), sim.Link());
     const QJsonObject panels = show["panels"].toObject();
-    EXPECT_EQ(panels.keys(), (QStringList{"statistics", "status"}));
+    EXPECT_EQ(panels.keys(), (QStringList{"satellite", "settings", "statistics", "status"}));
     EXPECT_EQ(panels["status"]["category"].toInt(), 0x91);
     EXPECT_EQ(panels["statistics"]["caption"].toString(), "Cat 0x92 - Receiver statistics");
+    EXPECT_FALSE(panels["statistics"].toObject().contains("error"));
+    // The field keys in the dialog's order, each with its field under it.
+    const QJsonArray keys = panels["status"]["fields"].toArray();
+    ASSERT_EQ(keys.size(), 11);
+    EXPECT_EQ(keys[0].toString(), "locked");
+    EXPECT_EQ(keys[10].toString(), "bitrate");
+    for (const QJsonValue& key : keys) {
+        EXPECT_TRUE(panels["status"][key.toString()].isObject()) << key.toString().toStdString();
+    }
 
     struct Case {
         const char* name;
         const char* panel;
+        const char* key;
         int setting;
         QJsonValue label, text, value, unit;
     };
     const QJsonValue null = QJsonValue::Null;
     const Case cases[] = {
-        {"level with its unit", "statistics", 1, "Power-level", "-35.20dBmV", -35.2, "dBmV"},
-        {"ratio", "statistics", 10, "BER pre-LDPC", "9.77e-04", 9.77e-4, null},
-        {"marker", "statistics", 7, "BER pre-Viterbi", null, null, null},
-        {"label without colon", "statistics", 13, "AGC", "23140", 23140, null},
-        {"grouped number", "status", 2, "Freq", "1.150.000", 1150000, null},
-        {"text", "status", 1, "Locked", "TRUE", null, null},
-        {"percentage", "status", 6, "Roll-off", "20 %", 20, "%"},
+        {"level with its unit", "statistics", "power_level", 1, "Power-level", "-35.20dBmV", -35.2, "dBmV"},
+        {"ratio", "statistics", "ber_pre_ldpc", 10, "BER pre-LDPC", "9.77e-04", 9.765625e-4, null},
+        {"marker", "statistics", "ber_pre_viterbi", 7, "BER pre-Viterbi", null, null, null},
+        {"label without colon", "statistics", "agc", 13, "AGC", "23140", 23140, null},
+        {"grouped frequency", "status", "frequency", 2, "Freq", "1.150.000", 1150000, "kHz"},
+        {"symbol rate", "status", "symbol_rate", 10, "SymRate", "27.500.000", 27500000, "Bd"},
+        {"bitrate", "status", "bitrate", 11, "Bitrate", "61.117.647", 61117647, "bit/s"},
+        {"a flag", "status", "locked", 1, "Locked", "TRUE", true, null},
+        {"percentage", "status", "roll_off", 6, "Roll-off", "20 %", 20, "%"},
+        {"a name", "status", "modulation", 4, "ModType", "DVB-S2 8PSK", null, null},
+        {"symbol rate in MBd", "satellite", "symbol_rate", 11, "Symbol rate", "27.5000 M", 27.5, "MBd"},
+        {"writable frequency", "settings", "frequency", 3, "Frequency", "1150000", 1150000, "kHz"},
+        {"a code", "settings", "lnb_voltage", 10, "LNB voltage", "2", 2, null},
     };
     for (const Case& c : cases) {
-        const QJsonObject field = FieldOf(panels[c.panel].toObject(), c.setting);
+        const QJsonObject field = panels[c.panel][c.key].toObject();
+        EXPECT_EQ(field["setting"].toInt(), c.setting) << c.name;
         EXPECT_EQ(field["label"], c.label) << c.name;
         EXPECT_EQ(field["text"], c.text) << c.name;
         EXPECT_EQ(field["value"], c.value) << c.name;
         EXPECT_EQ(field["unit"], c.unit) << c.name;
+        EXPECT_FALSE(field.contains("error")) << c.name;
     }
+}
+
+// A read that fails names its result code on the panel and on its field; the
+// fields after it are empty, the panels after it are read.
+TEST_F(CtlTest, ShowJsonNamesTheCodeOfAFailedRead) {
+    Simulator sim(Dir(), {"--fault", "error@0x92:2"});
+    const ProcessResult r = Ctl(sim, {"show", "statistics", "satellite", "--json"});
+    EXPECT_EQ(r.exitCode, 1);
+    const QJsonObject panels = Parsed(r.out).object()["panels"].toObject();
+    const QJsonObject statistics = panels["statistics"].toObject();
+    EXPECT_EQ(statistics["error"], QJsonValue("HVX_E_ERROR_REPLY")) << r.out;
+    EXPECT_EQ(statistics["snr"]["error"], QJsonValue("HVX_E_ERROR_REPLY"));
+    EXPECT_EQ(statistics["snr"]["text"], QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(statistics["power_level"]["value"], QJsonValue(-35.2));
+    EXPECT_FALSE(statistics["power_level"].toObject().contains("error"));
+    EXPECT_EQ(statistics["mer"]["value"], QJsonValue(QJsonValue::Null));
+    EXPECT_FALSE(panels["satellite"].toObject().contains("error"));
+    EXPECT_NE(r.err.find("HVX_E_ERROR_REPLY"), std::string::npos) << r.err;
 }
 
 TEST_F(CtlTest, ShowJsonPrintsNothingWithoutAUsableModule) {
@@ -101,6 +131,32 @@ TEST_F(CtlTest, GetJsonGivesTheValueByTypeAndTheRawBits) {
         EXPECT_EQ(got["raw"], c.raw) << c.name;
         EXPECT_EQ(got["value"], c.value) << c.name;
         EXPECT_TRUE(got["name"].isString()) << c.name;
+    }
+}
+
+// A failed read still gives one object on stdout, naming the code, besides
+// the failure on stderr.
+TEST_F(CtlTest, GetJsonOfAFailedReadNamesTheCode) {
+    Simulator sim(Dir(), {"--fault", "error@0x90:3", "--fault", "error@0x92:11"});
+    struct Case {
+        const char* name;
+        Args args;
+        int category, setting;
+    };
+    const Case cases[] = {
+        {"get", {"get", "0x90", "3", "--json"}, 0x90, 3},
+        {"get64", {"get64", "11", "--json"}, 0x92, 11},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Ctl(sim, c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        const QJsonObject got = Parsed(r.out).object();
+        EXPECT_EQ(got["category"].toInt(), c.category) << c.name;
+        EXPECT_EQ(got["setting"].toInt(), c.setting) << c.name;
+        EXPECT_TRUE(got["name"].isString()) << c.name;
+        EXPECT_EQ(got["error"], QJsonValue("HVX_E_ERROR_REPLY")) << c.name;
+        EXPECT_FALSE(got.contains("value")) << c.name;
+        EXPECT_NE(r.err.find("HVX_E_ERROR_REPLY"), std::string::npos) << c.name << r.err;
     }
 }
 

@@ -35,36 +35,22 @@ bool WaitForNextReading(std::uint64_t deadlineMs, LiveScreen* screen) {
     }
 }
 
-std::vector<std::string> SplitAt(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t at = text.find(separator); at != std::string::npos;
-         start = at + 1, at = text.find(separator, start)) {
-        parts.push_back(text.substr(start, at - start));
-    }
-    parts.push_back(text.substr(start));
-    return parts;
-}
-
 // The CSV columns under the same names: numbers as numbers, lock true or
-// false, time and error as texts, null where the row has an empty field.
+// false, time and error as texts, null where nothing was read or the dialog
+// shows a marker.
 QJsonObject JsonRow(const std::string& time, const SignalReading& reading) {
-    const std::vector<std::string> names = SplitAt(kCsvHeader, ',');
-    const std::vector<std::string> fields = SplitAt(CsvRow(time, reading), ',');
-    QJsonObject row;
-    for (std::size_t i = 0; i < names.size() && i < fields.size(); ++i) {
-        const QString name = QString::fromStdString(names[i]);
-        const std::string& field = fields[i];
-        if (field.empty()) {
-            row.insert(name, QJsonValue::Null);
-        } else if (name == QLatin1String("time") || name == QLatin1String("error")) {
-            row.insert(name, QString::fromStdString(field));
-        } else if (name == QLatin1String("lock")) {
-            row.insert(name, field == "1");
-        } else {
-            row.insert(name, std::stod(field));
+    QJsonObject row{{"time", QString::fromStdString(time)}};
+    for (const PlainColumn& column : PlainColumns(reading)) {
+        QJsonValue value = QJsonValue::Null;
+        if (column.number) {
+            value = column.item == SignalItem::Lock ? QJsonValue(*column.number == 1)
+                                                    : QJsonValue(*column.number);
         }
+        row.insert(QLatin1String(column.name), value);
     }
+    row.insert("error", reading.result != HVX_OK
+                            ? QJsonValue(QString::fromLatin1(HvxResultName(reading.result)))
+                            : QJsonValue(QJsonValue::Null));
     return row;
 }
 
@@ -74,7 +60,7 @@ public:
         : m_csv(options.csv), m_json(json),
           m_live(options.live ? std::make_unique<LiveScreen>(portText) : nullptr) {
         if (m_csv || (!m_json && !m_live)) {
-            std::printf("%s\n", m_csv ? kCsvHeader : TextHeader().c_str());
+            std::printf("%s\n", (m_csv ? CsvHeader() : TextHeader()).c_str());
             FlushResults();
         }
     }

@@ -1,12 +1,11 @@
 // show and store: the dialog's connection check, panels and "Store in FLASH".
-#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "panels/panel_flows.h"
-#include "panels/panel_layout.h"
+#include "panels/panel_table.h"
 #include "resources/control_ids.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
@@ -14,25 +13,13 @@
 #include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_port.h"
 #include "tools/ctl/ctl_session.h"
-#include "tools/ctl/ctl_shown_value.h"
 #include "tools/ctl/ctl_text.h"
 #include "tools/ctl/ctl_view.h"
 
 namespace {
 
-// The PANEL names, in the order of PanelLayouts() (the dialog's refresh order).
-constexpr std::array<std::string_view, 6> kPanelNames = {
-    "device", "config", "settings", "status", "statistics", "satellite"};
-
-// Device properties and configuration are read in both modes, the rest in
-// normal operation only.
-bool ModeAllowsPanel(int operatingMode, std::size_t panel) {
-    return operatingMode == MODE_NORMAL || (operatingMode == MODE_FIRMWARE_UPGRADE && panel < 2);
-}
-
-std::string_view WithoutLeadingBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // "label text", or the label alone for an empty field.
@@ -44,37 +31,64 @@ void PrintField(std::string_view label, const std::wstring& text) {
     }
 }
 
-using PanelRead = void (*)(Hvx5170UtilAppCore&, PanelView&);
-
-// In the order of kPanelNames.
-constexpr std::array<PanelRead, 6> kPanelReads = {
-    ReadDevicePropertiesPanel, ReadConfigurationPanel, ReadReceiverSettingsPanel,
-    ReadReceiverStatusPanel,   ReadStatisticsPanel,    ReadSatelliteInfoPanel};
-
-void PrintPanel(const PanelLayout& layout, const ConsoleView& view) {
-    const std::string_view caption = WithoutLeadingBlanks(layout.caption);
+void PrintPanel(const PanelTable& panel, const ConsoleView& view) {
+    const std::string_view caption = PanelCaption(panel);
     std::printf("%.*s\n", static_cast<int>(caption.size()), caption.data());
-    for (const PanelField& field : layout.fields) {
-        PrintField(field.label, view.Text(field.control));
+    for (const FieldRow& field : panel.fields) {
+        PrintField(FieldLabel(field), view.Text(field.control));
     }
 }
 
-void PrintShowJson(const std::wstring& port, const ConsoleView& view,
-                   const std::vector<std::size_t>& shown) {
-    QJsonObject panels;
-    for (std::size_t panel : shown) {
-        const PanelLayout& layout = PanelLayouts()[panel];
-        QJsonArray fields;
-        for (const PanelField& field : layout.fields) {
-            fields.append(FieldJson(field.label, view.Text(field.control)));
+// {"setting", "label", "text", "value", "unit"} and, after a failed read,
+// "error": from the value the flow showed, never from its text.
+QJsonObject FieldJson(const PanelTable& panel, const FieldRow& field, const ConsoleView& view) {
+    QJsonValue text = QJsonValue::Null;
+    QJsonValue value = QJsonValue::Null;
+    QJsonValue unit = QJsonValue::Null;
+    if (const FieldValue* shown = view.Value(field.control); shown != nullptr && !shown->shown.marker) {
+        text = TextOrNull(shown->shown.text);
+        if (shown->shown.flag) {
+            value = *shown->shown.flag;
+        } else if (shown->shown.number) {
+            value = *shown->shown.number;
+            if (!shown->unit.empty()) {
+                unit = Latin1(shown->unit);
+            }
         }
-        panels.insert(QString::fromLatin1(kPanelNames[panel].data(),
-                                          static_cast<qsizetype>(kPanelNames[panel].size())),
-                      QJsonObject{
-                          {"caption", QString::fromStdString(std::string(WithoutLeadingBlanks(layout.caption)))},
-                          {"category", CategoryOfCaption(layout.caption)},
-                          {"fields", fields},
-                      });
+    }
+    QJsonObject object{
+        {"setting", static_cast<qint64>(field.setting)},
+        {"label", Latin1(FieldName(field))},
+        {"text", text},
+        {"value", value},
+        {"unit", unit},
+    };
+    if (const auto error = view.ReadError(panel.category, field.setting)) {
+        object.insert("error", QString::fromLatin1(HvxResultName(*error)));
+    }
+    return object;
+}
+
+void PrintShowJson(const std::wstring& port, const ConsoleView& view,
+                   const std::vector<const PanelTable*>& shown) {
+    QJsonObject panels;
+    for (const PanelTable* shownPanel : shown) {
+        const PanelTable& panel = *shownPanel;
+        QJsonObject object{
+            {"caption", Latin1(PanelCaption(panel))},
+            {"category", static_cast<qint64>(panel.category)},
+        };
+        QJsonArray keys;
+        for (const FieldRow& field : panel.fields) {
+            keys.append(Latin1(field.key));
+            object.insert(Latin1(field.key), FieldJson(panel, field, view));
+        }
+        object.insert("fields", keys);
+        // The read that stopped the panel.
+        if (const auto error = view.ReadError(panel.category)) {
+            object.insert("error", QString::fromLatin1(HvxResultName(*error)));
+        }
+        panels.insert(Latin1(panel.name), object);
     }
     PrintJson(QJsonObject{
         {"port", QString::fromStdString(ToUtf8(port))},
@@ -83,22 +97,25 @@ void PrintShowJson(const std::wstring& port, const ConsoleView& view,
     });
 }
 
+std::string PanelNames() {
+    std::string names;
+    for (const PanelTable& panel : PanelTables()) {
+        if (!names.empty()) names += ", ";
+        names += panel.name;
+    }
+    return names;
+}
+
 }  // namespace
 
 int RunShow(Session& session, const Invocation& invocation) {
-    const std::vector<std::string>& args = invocation.args;
-    std::vector<bool> asked(kPanelNames.size(), args.empty());
-    for (const std::string& name : args) {
-        std::size_t panel = 0;
-        while (panel < kPanelNames.size() && kPanelNames[panel] != name) {
-            ++panel;
+    std::vector<bool> asked(PanelTables().size(), invocation.args.empty());
+    for (const std::string& name : invocation.args) {
+        const PanelTable* panel = FindPanelTable(name);
+        if (panel == nullptr) {
+            return UsageError("unknown panel \"" + name + "\" (" + PanelNames() + ")", "show");
         }
-        if (panel == kPanelNames.size()) {
-            return UsageError("unknown panel \"" + name +
-                                  "\" (device, config, settings, status, statistics, satellite)",
-                              "show");
-        }
-        asked[panel] = true;
+        asked[static_cast<std::size_t>(panel - PanelTables().data())] = true;
     }
     if (const int status = session.ChoosePort(PortUse::kRead); status != kExitOk) {
         return status;
@@ -120,11 +137,12 @@ int RunShow(Session& session, const Invocation& invocation) {
     }
 
     // Only the panels asked for are read, in the dialog's order.
-    std::vector<std::size_t> shown;
-    for (std::size_t panel = 0; panel < kPanelNames.size(); ++panel) {
-        if (asked[panel] && ModeAllowsPanel(app.m_operatingMode, panel)) {
-            kPanelReads[panel](app, view);
-            shown.push_back(panel);
+    std::vector<const PanelTable*> shown;
+    for (std::size_t i = 0; i < PanelTables().size(); ++i) {
+        const PanelTable& panel = PanelTables()[i];
+        if (asked[i] && PanelReadInMode(panel, app.m_operatingMode)) {
+            panel.read(app, view);
+            shown.push_back(&panel);
         }
     }
     app.m_view = nullptr;
@@ -132,8 +150,8 @@ int RunShow(Session& session, const Invocation& invocation) {
         PrintShowJson(session.PortText(), view, shown);
     } else {
         PrintField("Mode:", view.Text(control_id::kModeField));
-        for (std::size_t panel : shown) {
-            PrintPanel(PanelLayouts()[panel], view);
+        for (const PanelTable* panel : shown) {
+            PrintPanel(*panel, view);
         }
         FlushResults();
     }
@@ -141,8 +159,7 @@ int RunShow(Session& session, const Invocation& invocation) {
 }
 
 int RunStore(Session& session, const Invocation& invocation) {
-    const std::vector<std::string>& args = invocation.args;
-    if (!args.empty()) {
+    if (!invocation.args.empty()) {
         return UsageError("store takes no arguments", "store");
     }
     if (const int status = session.Connect(PortUse::kWrite); status != kExitOk) {

@@ -75,6 +75,19 @@ int Failed(HvxResult code) {
     return kExitFailure;
 }
 
+// A failed read: with --json also an object naming the code on stdout.
+int ReadFailed(const Invocation& invocation, const SettingArgument& s, HvxResult code) {
+    if (invocation.Has("json")) {
+        PrintJson(QJsonObject{
+            {"category", static_cast<qint64>(s.category)},
+            {"setting", static_cast<qint64>(s.setting)},
+            {"name", QString::fromUtf8(s.name)},
+            {"error", QString::fromLatin1(HvxResultName(code))},
+        });
+    }
+    return Failed(code);
+}
+
 // A value read, as text or as a JSON object.
 void PrintValue(const Invocation& invocation, const SettingArgument& s, std::uint64_t raw) {
     const HvxSettingInfo& info = *HvxFindSetting(s.category, s.setting);
@@ -196,7 +209,7 @@ int RunGet(Session& session, const Invocation& invocation) {
     }
     std::uint32_t value = 0;
     if (const HvxResult result = HvxGetSetting(s->category, s->setting, &value); result != HVX_OK) {
-        return Failed(result);
+        return ReadFailed(invocation, *s, result);
     }
     PrintValue(invocation, *s, value);
     return kExitOk;
@@ -222,7 +235,7 @@ int RunGet64(Session& session, const Invocation& invocation) {
     }
     std::uint64_t value = 0;
     if (const HvxResult result = HvxGetSetting64(s->setting, &value); result != HVX_OK) {
-        return Failed(result);
+        return ReadFailed(invocation, *s, result);
     }
     PrintValue(invocation, *s, value);
     return kExitOk;

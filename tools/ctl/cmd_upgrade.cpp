@@ -17,6 +17,7 @@
 #include "panels/firmware_file.h"
 #include "panels/upgrade_panel.h"
 #include "protocol/hvx_handler.h"
+#include "protocol/module_family.h"
 #include "protocol/setting_ids.h"
 #include "resources/control_ids.h"
 #include "tools/ctl/ctl_args.h"
@@ -30,26 +31,14 @@
 
 namespace {
 
-constexpr std::uint32_t kHvx5170 = 5170;
-constexpr std::uint32_t kHvx5130 = 5130;
-constexpr std::int32_t kFirstRebootingVersion5130 = 14;   // firmware v1.4 (14 in tenths)
-constexpr std::uint32_t kUpdateType1 = 1;
-constexpr std::uint32_t kUpdateType3 = 3;
-
 const std::wstring kUploadedText = L"Firmware uploaded";
 const std::wstring kUpgradeFailedText = L"Error while upgrading firmware";
-const std::wstring kSwitchBackFailedText = L"Error switching back to normal operation";
-
-// A part number has 16 bits (type 1 counts the parts in a 2-byte setting),
-// and the engine takes the size as a signed 32-bit count.
-constexpr std::uint64_t kMostParts = 65535;
-constexpr std::uint64_t kSizeLimit = std::numeric_limits<std::int32_t>::max();
 
 // The engine's progress reports, shown as the dialog's panel shows them.
 void ShowProgress(void* context, std::uint32_t phase, std::int32_t progress) {
     auto* app = static_cast<CtlApp*>(static_cast<Hvx5170UtilAppCore*>(context));
     if (app != nullptr && app->m_view != nullptr) {
-        app->m_view->SetValueText(control_id::kStatusField, FirmwareProgressText(phase, progress));
+        app->m_view->ShowUpgradeProgress(UpgradePanel::Report(*app, phase, progress));
     }
 }
 
@@ -89,20 +78,17 @@ bool PrintFirmwareVersion(PanelView& view) {
     return true;
 }
 
-// The flow's failures after the switch into firmware-upgrade mode leave the
-// module there (the switch back is the flow's last step).
-bool LeftInUpgradeMode(const ConsoleView& view) {
-    const std::wstring status = view.Text(control_id::kStatusField);
-    return status == kUpgradeFailedText || status == kSwitchBackFailedText;
-}
-
-int UpgradeHvx5170(CtlApp& app, ConsoleView& view, const std::wstring& portText) {
+// The dialog's flow, for a family with a firmware-upgrade mode. Sets
+// leftInUpgradeMode when it failed after putting the module there.
+int UpgradeInUpgradeMode(CtlApp& app, ConsoleView& view, const std::wstring& portText,
+                         bool& leftInUpgradeMode) {
     // The flow reopens the port it started on after each restart.
     app.m_portName = portText;
     UpgradePanel panel(app, view);
     panel.OnSelect();
     panel.OnUpgrade();
-    if (view.ErrorCount() != 0 || view.Text(control_id::kStatusField) != kUploadedText) {
+    leftInUpgradeMode = panel.LeftInUpgradeMode();
+    if (view.ErrorCount() != 0 || !panel.Succeeded()) {
         return kExitFailure;
     }
     if (app.m_operatingMode != MODE_NORMAL) {
@@ -112,13 +98,12 @@ int UpgradeHvx5170(CtlApp& app, ConsoleView& view, const std::wstring& portText)
     return PrintFirmwareVersion(view) ? kExitOk : kExitFailure;
 }
 
-// A 5130 or 5150: the procedure for its update type, in normal operation.
-int UpgradeOther(Session& session, ConsoleView& view, std::uint32_t moduleType) {
+// A family without a firmware-upgrade mode (5130, 5150): the procedure for
+// its update type, in normal operation.
+int UpgradeInNormalOperation(Session& session, ConsoleView& view, const HvxModuleFamily& family) {
     CtlApp& app = session.App();
-    std::uint32_t updateType = 0;
-    if (HvxLookupUpdateType(moduleType, &updateType) != HVX_OK) {
-        return Fail(view, kUpgradeFailedText, HVX_E_NOT_SUPPORTED);
-    }
+    const std::uint32_t moduleType = family.moduleType;
+    const std::uint32_t updateType = family.updateType;
     if (!app.m_firmwareFile) {
         view.SetValueText(control_id::kStatusField, L"Could not open file");
         return kExitFailure;
@@ -133,15 +118,13 @@ int UpgradeOther(Session& session, ConsoleView& view, std::uint32_t moduleType) 
     }
 
     // Whether the procedure ends by restarting the module follows from the
-    // update type and, for a 5130, its firmware version.
+    // family and its firmware version.
     std::uint32_t version = 0;
     if (const HvxResult result = HvxGetSetting(category::kDeviceProperties, device_setting::kFirmwareVersion, &version);
         result != HVX_OK) {
         return Fail(view, kUpgradeFailedText, result);
     }
-    const bool restarts = updateType == kUpdateType3 ||
-                          (updateType == kUpdateType1 && moduleType == kHvx5130 &&
-                           static_cast<std::int32_t>(version) >= kFirstRebootingVersion5130);
+    const bool restarts = HvxRestartsAfterUpload(updateType, moduleType, static_cast<std::int32_t>(version));
 
     if (const HvxResult result =
             HvxUpgradeFirmware(static_cast<std::int32_t>(size), updateType,
@@ -186,11 +169,11 @@ std::string FileProblem(const FirmwareFile& firmware) {
     if (firmware.size == 0) {
         return "the file is empty";
     }
-    if (firmware.size > kSizeLimit) {
-        return "the file is over the size limit of " + std::to_string(kSizeLimit) + " bytes";
+    if (firmware.size > static_cast<std::uint64_t>(kHvxMostFileBytes)) {
+        return "the file is over the size limit of " + std::to_string(kHvxMostFileBytes) + " bytes";
     }
-    if ((firmware.size + kHvxPartSize - 1) / kHvxPartSize > kMostParts) {
-        return "the file has more than the " + std::to_string(kMostParts) + " parts of " +
+    if ((firmware.size + kHvxPartSize - 1) / kHvxPartSize > static_cast<std::uint64_t>(kHvxMostParts)) {
+        return "the file has more than the " + std::to_string(kHvxMostParts) + " parts of " +
                std::to_string(kHvxPartSize) + " bytes a module takes";
     }
     return {};
@@ -241,8 +224,9 @@ int RunUpgrade(Session& session, const Invocation& invocation) {
     }
     CtlApp& app = session.App();
     UpgradeView view(app, session.PortText(), file);
-    UpgradeProgress progress(app, isatty(STDERR_FILENO) == 1, firmware.size);
+    UpgradeProgress progress(isatty(STDERR_FILENO) == 1, firmware.size);
     view.SetStatusSink([&progress](const std::wstring& text) { progress.Status(text); });
+    view.SetProgressSink([&progress](const UpgradeReport& report) { progress.Progress(report); });
     app.m_view = &view;
 
     std::uint32_t moduleType = 0;
@@ -250,16 +234,19 @@ int RunUpgrade(Session& session, const Invocation& invocation) {
     if (const HvxResult result = HvxReadModuleType(&moduleType);
         result != HVX_OK) {
         view.ShowHandlerError(result);
-    } else if (moduleType == kHvx5170) {
+    } else if (const HvxModuleFamily* family = HvxFindModuleFamily(moduleType); family == nullptr) {
+        Fail(view, kUpgradeFailedText, HVX_E_NOT_SUPPORTED);
+    } else if (family->upgradeMode) {
         SetUpgradeInterruptQuestion(kUpgradeModeInterruptQuestion);
-        status = UpgradeHvx5170(app, view, session.PortText());
+        bool leftInUpgradeMode = false;
+        status = UpgradeInUpgradeMode(app, view, session.PortText(), leftInUpgradeMode);
         progress.EndLine();
-        if (status != kExitOk && LeftInUpgradeMode(view)) {
+        if (status != kExitOk && leftInUpgradeMode) {
             PrintUpgradeModeHelp(app);
         }
     } else {
         app.m_firmwareFile = std::move(firmware.stream);
-        status = UpgradeOther(session, view, moduleType);
+        status = UpgradeInNormalOperation(session, view, *family);
         if (status != kExitOk && app.m_upgradeAborted) {
             progress.EndLine();
             // No firmware-upgrade mode to be left in: the module runs on.

@@ -1,6 +1,84 @@
 #include "tools/ctl/ctl_table.h"
 
+#include <string>
+
+#include "panels/panel_table.h"
+
 namespace {
+
+// The panel names from the panel tables: "device, config, ...".
+std::string PanelNames(const char* separator) {
+    std::string names;
+    for (const PanelTable& panel : PanelTables()) {
+        if (!names.empty()) names += separator;
+        names += panel.name;
+    }
+    return names;
+}
+
+// "  status: locked, frequency, ...", wrapped at 78 columns, one block per panel.
+std::string FieldKeys() {
+    std::string text;
+    for (const PanelTable& panel : PanelTables()) {
+        std::string line = "  ";
+        line += panel.name;
+        line += ":";
+        for (std::size_t i = 0; i < panel.fields.size(); ++i) {
+            std::string key = " ";
+            key += panel.fields[i].key;
+            if (i + 1 < panel.fields.size()) key += ",";
+            if (line.size() + key.size() > 78) {
+                text += line + "\n";
+                line = "   ";
+            }
+            line += key;
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+// show's description, with the panels and their JSON keys from the tables.
+std::string_view ShowDescription() {
+    static const std::string text = std::string(R"(Opens the port and checks the connection as the dialog program does (module
+type, then its mode; the status texts go to stderr), reads the panels asked
+for that the mode allows, and prints:
+  Mode: <Normal operation | Firmware upgrade | empty>
+then, for each PANEL asked for, its caption and one line per field in the
+dialog's order: the label, a blank and the text exactly as the dialog shows
+it (the label alone when the field is empty).
+
+PANEL is one of )") + PanelNames(", ") + R"(; the
+default is all of them, always in this order. A module in firmware-upgrade
+mode shows device and config only. Without a usable module nothing is
+printed on stdout, the reason goes to stderr and the exit status is 1. A
+panel whose read fails names the result code on stderr, the next panel
+follows, and the exit status is 1.
+
+--json prints one object: port, mode (null when empty) and panels, with one
+member per panel shown under its PANEL name. A panel has caption, category,
+fields (the keys of its fields in the dialog's order), one member per field
+under its key, and error (the result code's name, e.g. "HVX_E_TIME_OUT") when
+a read of the panel failed. A field has setting, label, text (as the dialog
+shows it), value (the number the text holds; true or false for Locked; else
+null), unit (the value's unit: "dBmV", "dB", "kHz", "Hz", "MHz", "GHz", "Bd"
+(symbols per second), "MBd" (million symbols per second), "bit/s", "deg",
+"%"; null for counts, codes, ratios and no value) and, when its own read
+failed, error. Empty texts and the markers "-" and "N/A" are null. The keys:
+)" + FieldKeys() + R"(
+For example, the SNR in dB:
+  $ hvx5170ctl show statistics --json | jq .panels.statistics.snr.value
+  12.2
+
+Example:
+  $ hvx5170ctl show status
+  Mode: Normal operation
+  Cat 0x91 - Receiver status
+  1. Locked: TRUE
+  ...
+)";
+    return text;
+}
 
 constexpr ProgramWords kProgram{
     "hvx5170ctl",
@@ -130,7 +208,9 @@ statistics of category 0x92 with get64.
 
 --json prints one object with the fields category, setting, name, type,
 factor, raw (the unsigned number) and value (the value as above: a number,
-or a text for an IPv4 address).
+or a text for an IPv4 address). When the read fails it prints an object with
+category, setting, name and error (the result code's name) instead, besides
+the failure on stderr.
 
 Example: the module type
   $ hvx5170ctl get 0x01 5
@@ -173,36 +253,7 @@ HVX5170_PORT or the port stored by hvx5170util.
 )"},
 
     {"show", "[PANEL...]", "check the connection and show the panels as the dialog does",
-     "hvx5170ctl show status", {"json"},
-     R"(Opens the port and checks the connection as the dialog program does (module
-type, then its mode; the status texts go to stderr), reads the panels asked
-for that the mode allows, and prints:
-  Mode: <Normal operation | Firmware upgrade | empty>
-then, for each PANEL asked for, its caption and one line per field in the
-dialog's order: the label, a blank and the text exactly as the dialog shows
-it (the label alone when the field is empty).
-
-PANEL is one of device, config, settings, status, statistics, satellite; the
-default is all of them, always in this order. A module in firmware-upgrade
-mode shows device and config only. Without a usable module nothing is
-printed on stdout, the reason goes to stderr and the exit status is 1. A
-panel whose read fails names the result code on stderr, the next panel
-follows, and the exit status is 1.
-
---json prints one object: port, mode (null when empty) and panels, an object
-with one member per panel shown (device, config, ...), each with caption,
-category and fields; a field has setting, label, text (as the dialog shows
-it), value (the number the text holds, else null) and unit ("dB", "dBmV",
-"GHz", "deg", "M", "%" or null). Empty texts and the markers "-" and "N/A"
-are null.
-
-Example:
-  $ hvx5170ctl show status
-  Mode: Normal operation
-  Cat 0x91 - Receiver status
-  1. Locked: TRUE
-  ...
-)"},
+     "hvx5170ctl show status", {"json"}, ShowDescription()},
 
     {"store", "", "store all settings in the module's flash memory", "hvx5170ctl store", {},
      R"(Stores all settings in the module's flash memory ("Store in FLASH"), so that

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "display/firmware_text.h"
 #include "resources/control_ids.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_errors.h"
@@ -15,9 +16,24 @@ ConsoleView::ConsoleView(std::wstring portText, std::string firmwareFile)
 
 void ConsoleView::SetValueText(int control, const std::wstring& text) {
     m_texts[control] = text;
+    m_values.erase(control);
     if (control == control_id::kStatusField && m_statusSink) {
         m_statusSink(text);
     }
+}
+
+void ConsoleView::ShowValue(const FieldValue& value) {
+    SetValueText(value.control, value.shown.text);
+    m_values.insert_or_assign(value.control, value);
+}
+
+void ConsoleView::ShowUpgradeProgress(const UpgradeReport& report) {
+    if (!m_progressSink) {
+        PanelView::ShowUpgradeProgress(report);
+        return;
+    }
+    m_texts[control_id::kStatusField] = FirmwareProgressText(report.phase, report.progress);
+    m_progressSink(report);
 }
 
 void ConsoleView::EnableField(int, bool) {}
@@ -33,8 +49,30 @@ std::wstring ConsoleView::FieldText(int control) { return Text(control); }
 
 void ConsoleView::ShowHandlerError(HvxResult code) {
     ++m_errorCount;
-    m_lastError = code;
     PrintHandlerError(code);
+}
+
+void ConsoleView::ShowReadError(std::uint32_t category, std::uint32_t setting, HvxResult code) {
+    m_readErrors.insert_or_assign(std::pair{category, setting}, code);
+    ShowHandlerError(code);
+}
+
+const FieldValue* ConsoleView::Value(int control) const {
+    const auto it = m_values.find(control);
+    return it == m_values.end() ? nullptr : &it->second;
+}
+
+std::optional<HvxResult> ConsoleView::ReadError(std::uint32_t category) const {
+    const auto it = m_readErrors.lower_bound({category, 0});
+    if (it == m_readErrors.end() || it->first.first != category) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+std::optional<HvxResult> ConsoleView::ReadError(std::uint32_t category, std::uint32_t setting) const {
+    const auto it = m_readErrors.find({category, setting});
+    return it == m_readErrors.end() ? std::nullopt : std::optional<HvxResult>(it->second);
 }
 
 void ConsoleView::Sleep(std::uint32_t milliseconds) { SleepForReboot(milliseconds); }

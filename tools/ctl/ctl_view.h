@@ -1,6 +1,6 @@
-// The panel flows' view for the command line: every text is kept per control,
-// status texts go to stderr as they come, the error box becomes a line on
-// stderr naming the result code.
+// The panel flows' view for the command line: every text and field value is
+// kept per control, status texts go to stderr as they come, the error box
+// becomes a line on stderr naming the result code.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "panels/panel_view.h"
@@ -19,38 +20,50 @@ public:
 
     // What becomes of each status text; by default a line on stderr.
     using StatusSink = std::function<void(const std::wstring&)>;
+    // What becomes of an upgrade's progress; by default its text is a status text.
+    using ProgressSink = std::function<void(const UpgradeReport&)>;
 
     explicit ConsoleView(std::wstring portText = {}, std::string firmwareFile = {});
 
     void SetValueText(int control, const std::wstring& text) override;
+    void ShowValue(const FieldValue& value) override;
+    void ShowUpgradeProgress(const UpgradeReport& report) override;
     void EnableField(int control, bool enable) override;
     void EnableButton(int control, bool enable) override;
     std::int64_t ReadNumber(int control) override;
     std::wstring FieldText(int control) override;
     void PumpPendingMessages() override {}
     void ShowHandlerError(HvxResult code) override;
+    void ShowReadError(std::uint32_t category, std::uint32_t setting, HvxResult code) override;
     std::wstring PortBoxText() override { return m_portText; }
     void StorePortName(const std::wstring&) override {}   // --port is never stored
     std::string ChooseFirmwareFile() override { return m_firmwareFile; }
     void Sleep(std::uint32_t milliseconds) override;
 
     void SetStatusSink(StatusSink sink) { m_statusSink = std::move(sink); }
+    void SetProgressSink(ProgressSink sink) { m_progressSink = std::move(sink); }
 
     // The last text each control was given; empty when it was given none.
     std::wstring Text(int control) const;
-    // Clears the texts; the error count stays.
-    void ClearTexts() { m_texts.clear(); }
+    // The value a panel field shows now; null when it shows none (emptied, or
+    // given a text alone).
+    const FieldValue* Value(int control) const;
+    // The code of a failed read of the setting; none when no read of it failed.
+    std::optional<HvxResult> ReadError(std::uint32_t category, std::uint32_t setting) const;
+    // The first failed read in a category (by setting); none when none failed.
+    std::optional<HvxResult> ReadError(std::uint32_t category) const;
 
     int ErrorCount() const { return m_errorCount; }
-    std::optional<HvxResult> LastError() const { return m_lastError; }
 
 private:
     std::wstring m_portText;
     std::string m_firmwareFile;
     std::map<int, std::wstring> m_texts;
+    std::map<int, FieldValue> m_values;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, HvxResult> m_readErrors;
     StatusSink m_statusSink;
+    ProgressSink m_progressSink;
     int m_errorCount = 0;
-    std::optional<HvxResult> m_lastError;
 };
 
 // Writes a status text as one line on stderr; empty texts (a cleared field)

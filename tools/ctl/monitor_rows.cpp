@@ -1,6 +1,7 @@
 #include "tools/ctl/monitor_rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -9,32 +10,65 @@
 
 namespace {
 
-// The columns after the time, in the order they are read.
-constexpr SignalItem kColumns[] = {
-    SignalItem::Lock,        SignalItem::Modulation, SignalItem::CodeRate, SignalItem::PowerLevel,
-    SignalItem::Snr,         SignalItem::Mer,        SignalItem::EsN0,     SignalItem::EbN0,
-    SignalItem::LinkMargin,  SignalItem::BerPostLdpc, SignalItem::BerPostBch,
+struct Column {
+    SignalItem item;
+    const char* name;   // the CSV header's and JSON's
 };
 
-// A CSV field: where the dialog shows a marker ("-", "N/A") the field is empty.
-std::string PlainNumber(SignalItem item, const SignalValue& value) {
-    if (!value.read) return {};
+// The columns after the time, in the order they are read.
+constexpr Column kColumns[] = {
+    {SignalItem::Lock, "lock"},
+    {SignalItem::Modulation, "modulation"},
+    {SignalItem::CodeRate, "code_rate"},
+    {SignalItem::PowerLevel, "power_level_dbmv"},
+    {SignalItem::Snr, "snr_db"},
+    {SignalItem::Mer, "mer_db"},
+    {SignalItem::EsN0, "es_n0_db"},
+    {SignalItem::EbN0, "eb_n0_db"},
+    {SignalItem::LinkMargin, "link_margin_db"},
+    {SignalItem::BerPostLdpc, "ber_post_ldpc"},
+    {SignalItem::BerPostBch, "ber_post_bch"},
+};
+
+bool IsCode(SignalItem item) {
+    return item == SignalItem::Lock || item == SignalItem::Modulation || item == SignalItem::CodeRate;
+}
+
+// The item as a plain number: lock 0 or 1, the codes, the figure as it is;
+// none where it was not read or the dialog shows a marker ("-", "N/A").
+std::optional<double> PlainNumber(SignalItem item, const SignalValue& value) {
+    if (!value.read) return std::nullopt;
+    if (item == SignalItem::Lock) return value.raw == 1 ? 1.0 : 0.0;
+    if (IsCode(item)) return static_cast<double>(value.raw);
+    return value.figure;
+}
+
+// A CSV field: levels with one decimal, ratios with four digits; empty for none.
+std::string CsvField(SignalItem item, const std::optional<double>& number) {
+    if (!number) return {};
     char text[32];
-    switch (item) {
-    case SignalItem::Lock: return value.raw == 1 ? "1" : "0";
-    case SignalItem::Modulation:
-    case SignalItem::CodeRate: return std::to_string(value.raw);
-    default: break;
+    if (IsCode(item)) {
+        std::snprintf(text, sizeof text, "%.0f", *number);
+    } else {
+        std::snprintf(text, sizeof text, IsSignalLevel(item) ? "%.1f" : "%.3e", *number);
     }
-    if (!value.figure) return {};
-    std::snprintf(text, sizeof text, IsSignalLevel(item) ? "%.1f" : "%.3e", *value.figure);
     return text;
+}
+
+// Four significant digits, as "%.3e" prints them: the digits as an integer,
+// scaled by an exact power of ten.
+double FourDigits(double value) {
+    if (value == 0 || !std::isfinite(value)) return value;
+    const int shift = 3 - static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const double scale = std::pow(10.0, std::abs(shift));
+    const double digits = std::round(shift >= 0 ? value * scale : value / scale);
+    return shift >= 0 ? digits / scale : digits * scale;
 }
 
 std::string CsvFields(const std::string& time, const SignalReading& reading) {
     std::string line = time;
-    for (SignalItem item : kColumns) {
-        line += ',' + PlainNumber(item, reading[item]);
+    for (const Column& column : kColumns) {
+        line += ',' + CsvField(column.item, PlainNumber(column.item, reading[column.item]));
     }
     return line;
 }
@@ -63,9 +97,22 @@ std::string UtcTimeNow() {
     return text;
 }
 
-const char* const kCsvHeader =
-    "time,lock,modulation,code_rate,power_level_dbmv,snr_db,mer_db,es_n0_db,eb_n0_db,"
-    "link_margin_db,ber_post_ldpc,ber_post_bch,error";
+std::string CsvHeader() {
+    std::string header = "time";
+    for (const Column& column : kColumns) header += std::string(",") + column.name;
+    return header + ",error";
+}
+
+std::vector<PlainColumn> PlainColumns(const SignalReading& reading) {
+    std::vector<PlainColumn> columns;
+    for (const Column& column : kColumns) {
+        std::optional<double> number = PlainNumber(column.item, reading[column.item]);
+        // Levels are tenths, exact at one decimal already; ratios to the CSV's digits.
+        if (number && !IsCode(column.item) && !IsSignalLevel(column.item)) number = FourDigits(*number);
+        columns.push_back({column.name, column.item, number});
+    }
+    return columns;
+}
 
 namespace {
 

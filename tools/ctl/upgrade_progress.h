@@ -5,36 +5,30 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 
-class Hvx5170UtilAppCore;
+#include "panels/panel_view.h"
 
 class UpgradeProgress {
 public:
-    UpgradeProgress(const Hvx5170UtilAppCore& app, bool terminal, std::uint64_t fileSize);
+    UpgradeProgress(bool terminal, std::uint64_t fileSize);
     ~UpgradeProgress();
     UpgradeProgress(const UpgradeProgress&) = delete;
     UpgradeProgress& operator=(const UpgradeProgress&) = delete;
 
-    // The view's status sink.
+    // The view's status sink: texts other than progress.
     void Status(const std::wstring& text);
+    // The view's progress sink.
+    void Progress(const UpgradeReport& report);
     // Ends the progress line on a terminal.
     void EndLine();
 
 private:
-    struct Report {
-        std::wstring phase;
-        std::int32_t progress;
-    };
-    // A "Firmware upgrade current phase: ..." text taken apart; none for others.
-    static std::optional<Report> ParseReport(const std::wstring& text);
-    void Redraw(const Report& report);
+    void Redraw(const UpgradeReport& report);
     // "  M:SS left" at the upload's rate so far; empty before there is one.
     std::string TimeLeftText(std::uint64_t sent) const;
 
     using Clock = std::chrono::steady_clock;
-    const Hvx5170UtilAppCore& m_app;
     bool m_terminal;
     std::uint64_t m_fileSize;
     std::wstring m_lastText;

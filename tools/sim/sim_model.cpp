@@ -181,20 +181,8 @@ HvxSimModel::HvxSimModel(HvxSimOptions options)
 HvxSimModel::~HvxSimModel() = default;
 
 const HvxSimOptions& HvxSimModel::Options() const { return m_state->options; }
-std::uint32_t HvxSimModel::RequestCount() const { return m_state->requestCount; }
 const std::vector<std::uint8_t>& HvxSimModel::ReceivedImage() const {
     return m_state->upload.image;
-}
-
-std::vector<std::uint8_t> HvxSimModel::ValueBytes(std::uint32_t category,
-                                                  std::uint32_t setting) const {
-    const auto size = static_cast<std::size_t>(HvxSettingSize(category, setting));
-    if (const auto wide = m_state->wide.find({category, setting}); wide != m_state->wide.end()) {
-        return wide->second;
-    }
-    const auto it = m_state->values.find({category, setting});
-    if (size == 0 || it == m_state->values.end()) return {};
-    return ToBytes(it->second, size);
 }
 
 std::uint64_t HvxSimModel::Value(std::uint32_t category, std::uint32_t setting) const {

@@ -97,7 +97,6 @@ public:
     std::optional<std::string> LoadState();
 
     // The current value of a setting (zero-extended), for tests and logs.
-    std::vector<std::uint8_t> ValueBytes(std::uint32_t category, std::uint32_t setting) const;
     std::uint64_t Value(std::uint32_t category, std::uint32_t setting) const;
     // Sets a value directly. A measured value (receiver status, statistics,
     // satellite information) stays fixed at it from then on.
@@ -106,7 +105,6 @@ public:
     // The firmware image assembled from the parts of the last upload.
     const std::vector<std::uint8_t>& ReceivedImage() const;
     const HvxSimOptions& Options() const;
-    std::uint32_t RequestCount() const;
 
     struct State;   // the module's inner state, private to the model's sources
 
