@@ -55,16 +55,6 @@ const QKeySequence kSignalMonitorKey(Qt::CTRL | Qt::Key_M);
 
 QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
 
-// A status text that reports a failed open (results -1 to -5).
-bool IsOpenFailureText(const std::wstring& text)
-{
-    for (int result = -5; result <= -1; ++result) {
-        if (text == OpenPortResultText(result))
-            return true;
-    }
-    return false;
-}
-
 QSettings Profile()
 {
     // Native format: $XDG_CONFIG_HOME/Quarnex/hvx5170util.conf
@@ -269,13 +259,18 @@ void Hvx5170UtilDlg::SetValueText(int control, const std::wstring& text)
     edit->SetValueText(ToQString(text));
     if (control != kStatusField)
         return;
-    // The status text stays the fixed one; the system's reason for a failed
-    // open ("Permission denied" without the dialout group) is one hover away,
-    // and goes with the next status text.
-    if (m_app.m_openErrno != 0 && IsOpenFailureText(text))
-        edit->SetExplanation(QString::fromLocal8Bit(m_app.OpenFailureReason()));
     if (m_traceHook)
         m_traceHook(QStringLiteral("status: ") + ToQString(text));
+}
+
+// The status text stays the fixed one; the system's reason for a failed
+// open ("Permission denied" without the dialout group) is one hover away,
+// and goes with the next status text.
+void Hvx5170UtilDlg::ShowOpenResult(const OpenResult& result)
+{
+    SetValueText(kStatusField, result.text);
+    if (!result.reason.empty())
+        Edit(kStatusField)->SetExplanation(QString::fromLocal8Bit(result.reason));
 }
 
 void Hvx5170UtilDlg::EnableField(int control, bool enable)

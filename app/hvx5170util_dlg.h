@@ -38,6 +38,7 @@ public:
 
     // --- PanelView ------------------------------------------------------
     void SetValueText(int control, const std::wstring& text) override;
+    void ShowOpenResult(const OpenResult& result) override;
     void EnableField(int control, bool enable) override;
     void EnableButton(int control, bool enable) override;
     std::int64_t ReadNumber(int control) override;
