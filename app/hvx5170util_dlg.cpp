@@ -79,6 +79,7 @@ Hvx5170UtilDlg::Hvx5170UtilDlg(Hvx5170UtilApp& app, QWidget* parent)
     setSizeGripEnabled(false);
 
     m_gate.m_onFlowEnd = [this] {
+        ShowLineNotice();
         if (m_traceHook)
             m_traceHook(QStringLiteral("idle"));
     };
@@ -271,6 +272,16 @@ void Hvx5170UtilDlg::ShowOpenResult(const OpenResult& result)
     SetValueText(kStatusField, result.text);
     if (!result.reason.empty())
         Edit(kStatusField)->SetExplanation(QString::fromLocal8Bit(result.reason));
+}
+
+// A terminal server that makes every exchange far slower than the line is
+// named once, one hover away on the status field, as a failed open's reason is.
+void Hvx5170UtilDlg::ShowLineNotice()
+{
+    if (m_app.m_lineNotice.empty())
+        return;
+    Edit(kStatusField)->SetExplanation(QString::fromStdString(m_app.m_lineNotice));
+    m_app.m_lineNotice.clear();
 }
 
 void Hvx5170UtilDlg::EnableField(int control, bool enable)

@@ -156,6 +156,7 @@ private:
     // The signal monitor's news of the port's line.
     void OnLineLost(const QString& why);
     void OnLineBack();
+    void ShowLineNotice();
 
     Hvx5170UtilApp& m_app;
     QIcon m_hIcon;

@@ -48,6 +48,7 @@ private slots:
     void openErrorsExplainThemselvesInTheTooltip_data();
     void openErrorsExplainThemselvesInTheTooltip();
     void typedNetworkAddressConnectsThroughATerminalServer();
+    void slowTerminalServerIsNamedInTheStatusTooltip();
     void startupTickDuringAnotherFlowRunsUnderItsFlag();
     void openErrorTooltipGoesWithItsStatusText();
 };
@@ -359,6 +360,28 @@ void ConnectionTest::typedNetworkAddressConnectsThroughATerminalServer()
     QCOMPARE(run.StatusTexts().last(), QStringLiteral("OK"));
     QCOMPARE(run.app().m_operatingMode, MODE_NORMAL);
     QCOMPARE(StoredComPort(), url);   // stored as typed
+}
+
+// The network line notes when its exchanges are far slower than the line
+// needs (a terminal server without "nodelay"); the dialog names it once, one
+// hover away on the status field, after the flow that noticed it.
+void ConnectionTest::slowTerminalServerIsNamedInTheStatusTooltip()
+{
+    SimulatorProcess sim({QStringLiteral("--steady")});
+    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
+    StoreComPort(sim.Port());
+    DialogRun run;
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.dlg().Edit(kStatus)->toolTip(), QString());
+
+    const std::string notice = "exchanges through the terminal server take 40 ms more than the line needs: "
+                               "its accepter probably lacks \"nodelay\"";
+    run.app().m_lineNotice = notice;   // as the network line leaves it
+    run.ClearTrace();
+    run.dlg().Button(control_id::kStatisticsReadButton)->click();
+    QVERIFY(run.WaitForFlows());
+    QCOMPARE(run.dlg().Edit(kStatus)->toolTip(), QString::fromStdString(notice));
+    QVERIFY(run.app().m_lineNotice.empty());   // told once
 }
 
 void ConnectionTest::startupTickDuringAnotherFlowRunsUnderItsFlag()
