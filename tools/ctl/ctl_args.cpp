@@ -46,7 +46,7 @@ std::string NeedsValue(const std::string& option) {
 // What CLI11 collects for one option of the table: each value given, or how
 // often a flag was given.
 struct Given {
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* word = nullptr;   // its row of the option table
     std::vector<std::string> values;
     std::int64_t count = 0;
 };
@@ -90,11 +90,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& argv) {
         }
     }
     for (Given& option : given) {
-        std::string names = Dashed(*option.spec);
-        if (option.spec->shortName != 0) {
-            names = std::string("-") + option.spec->shortName + "," + names;
+        std::string names = Dashed(*option.word);
+        if (option.word->shortName != 0) {
+            names = std::string("-") + option.word->shortName + "," + names;
         }
-        if (option.spec->valueName.empty()) {
+        if (option.word->valueName.empty()) {
             parser.add_flag(names, option.count)->disable_flag_override();
         } else {
             parser.add_option(names, option.values)
@@ -143,7 +143,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& argv) {
     }
     const CommandSpec* command = FindCommand(line.command);
     for (const Given& option : given) {
-        const std::string name(option.spec->name);
+        const std::string name(option.word->name);
         if (option.count == 0 && option.values.empty()) {
             continue;
         }
@@ -165,16 +165,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& argv) {
         }
         if (command == nullptr || !CommandTakes(*command, name)) {
             if (command != nullptr) {
-                parsed.error = line.command + " does not take " + Dashed(*option.spec);
+                parsed.error = line.command + " does not take " + Dashed(*option.word);
                 parsed.errorCommand = line.command;
             } else if (!line.command.empty()) {
                 parsed.error = "unknown command \"" + line.command + "\"";
             } else if (!line.help && !line.version) {
-                parsed.error = Dashed(*option.spec) + " belongs after a command";
+                parsed.error = Dashed(*option.word) + " belongs after a command";
             }
             return parsed;
         }
-        line.options[name] = option.spec->valueName.empty()
+        line.options[name] = option.word->valueName.empty()
                                  ? std::vector<std::string>(static_cast<std::size_t>(option.count))
                                  : option.values;
     }
