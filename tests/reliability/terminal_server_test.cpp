@@ -249,6 +249,40 @@ TEST_P(DeviceHeldThroughTerminalServer, TheSecondClientIsToldAnotherClientHoldsI
 INSTANTIATE_TEST_SUITE_P(Accepters, DeviceHeldThroughTerminalServer,
                          ::testing::Values(Accepter::Raw, Accepter::Rfc2217), AccepterCaseName);
 
+// With the recommended configuration (kickolduser: false) a second client
+// of the same accepter is turned away and the holder keeps its line.
+class DeviceKeptThroughTerminalServer : public ::testing::TestWithParam<Accepter> {};
+
+TEST_P(DeviceKeptThroughTerminalServer, TheNewcomerIsTurnedAwayAndTheHolderGoesOn) {
+    ScratchDir dir;
+    SimProgram sim(dir.Path(), {});
+    Ser2netProgram server(dir.Path(), sim.Link(), OldUser::Kept);
+    Hvx5170UtilAppCore holder;
+    ASSERT_EQ(holder.OpenComPort(UrlOf(server, GetParam())), 0) << holder.OpenFailureReason();
+    std::uint32_t type = 0;
+    ASSERT_EQ(HvxGetSetting(0x01, 5, &type), HVX_OK);
+
+    {
+        Hvx5170UtilAppCore newcomer;
+        if (newcomer.OpenComPort(UrlOf(server, GetParam())) == 0) {
+            EXPECT_NE(HvxGetSetting(0x01, 5, &type), HVX_OK);   // heard at the first exchange
+        }
+        EXPECT_EQ(newcomer.m_lineFault, LineFault::DeviceHeld) << LineFaultText(newcomer.m_lineFault);
+    }
+    HvxRegisterTransport(HvxTransport{.transmit = NetworkPortSend,
+                                      .receive = NetworkPortReceive,
+                                      .delay = ComPortDelay,
+                                      .yieldHook = MessagePumpCallback,
+                                      .context = &holder});
+    type = 0;
+    EXPECT_EQ(HvxGetSetting(0x01, 5, &type), HVX_OK) << sim.Log();
+    EXPECT_EQ(type, 5170u);
+    EXPECT_EQ(holder.m_lineFault, LineFault::None) << LineFaultText(holder.m_lineFault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepters, DeviceKeptThroughTerminalServer,
+                         ::testing::Values(Accepter::Raw, Accepter::Rfc2217), AccepterCaseName);
+
 // With kickolduser a new client takes the device: the old one is told that
 // the server, not the module, ended its line.
 class DeviceTakenThroughTerminalServer : public ::testing::TestWithParam<Accepter> {};

@@ -56,14 +56,15 @@ std::wstring Url(const char* scheme, std::uint16_t port) {
 
 }  // namespace
 
-std::string Ser2netConfig(const std::string& device, std::uint16_t rawPort, std::uint16_t telnetPort) {
+std::string Ser2netConfig(const std::string& device, std::uint16_t rawPort, std::uint16_t telnetPort,
+                          OldUser oldUser) {
     std::ostringstream config;
     const auto connection = [&](const char* name, const std::string& accepter) {
         config << "connection: &" << name << "\n"
                << "  accepter: " << accepter << "\n"
                << "  connector: serialdev," << device << ",256000n81,local\n"
                << "  options:\n"
-               << "    kickolduser: true\n"
+               << "    kickolduser: " << (oldUser == OldUser::Kicked ? "true" : "false") << "\n"
                << "    chardelay: false\n";
     };
     connection("raw", "tcp(nodelay),127.0.0.1," + std::to_string(rawPort));
@@ -71,9 +72,9 @@ std::string Ser2netConfig(const std::string& device, std::uint16_t rawPort, std:
     return config.str();
 }
 
-Ser2netProgram::Ser2netProgram(const std::filesystem::path& dir, const std::string& device)
+Ser2netProgram::Ser2netProgram(const std::filesystem::path& dir, const std::string& device, OldUser oldUser)
     : m_dir(dir), m_config(dir / "ser2net.yaml"), m_rawPort(UnusedLoopbackPort()), m_telnetPort(UnusedLoopbackPort()) {
-    std::ofstream(m_config) << Ser2netConfig(device, m_rawPort, m_telnetPort);
+    std::ofstream(m_config) << Ser2netConfig(device, m_rawPort, m_telnetPort, oldUser);
     Start();
 }
 

@@ -9,10 +9,16 @@
 #include <filesystem>
 #include <string>
 
+// What ser2net does with the client holding the device when another one
+// connects: kickolduser: true (the newcomer takes the device) or false (the
+// newcomer is turned away with "Port's device already in use").
+enum class OldUser { Kicked, Kept };
+
 class Ser2netProgram {
 public:
     // Serves device (the simulator's link) on two free ports.
-    Ser2netProgram(const std::filesystem::path& dir, const std::string& device);
+    Ser2netProgram(const std::filesystem::path& dir, const std::string& device,
+                   OldUser oldUser = OldUser::Kicked);
     ~Ser2netProgram();
     Ser2netProgram(const Ser2netProgram&) = delete;
     Ser2netProgram& operator=(const Ser2netProgram&) = delete;
@@ -43,5 +49,6 @@ private:
 std::uint16_t UnusedLoopbackPort();
 
 // The ser2net configuration for one device: low latency (no character delay,
-// no Nagle on the accepters), the previous user kicked off by a new one.
-std::string Ser2netConfig(const std::string& device, std::uint16_t rawPort, std::uint16_t telnetPort);
+// no Nagle on the accepters), kickolduser as oldUser says.
+std::string Ser2netConfig(const std::string& device, std::uint16_t rawPort, std::uint16_t telnetPort,
+                          OldUser oldUser = OldUser::Kicked);
