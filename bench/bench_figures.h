@@ -8,8 +8,7 @@
 using Figures = std::map<std::string, double>;
 
 struct BenchPrograms {
-    std::string sim;      // hvx5170-sim
-    std::string ctl;      // hvx5170ctl; empty when not built
+    std::string ctl;            // hvx5170ctl
     std::string dialog;   // hvx5170util; empty when not built
     std::string monitorProbe;   // hvx_monitor_probe; empty when not built
     std::string exporter;       // hvx5170-exporter; empty when not built
@@ -27,7 +26,7 @@ enum class BenchRoute { Direct, Raw, Rfc2217 };
 std::string RouteKey(BenchRoute route, const std::string& prefix);
 
 // 256 KiB uploads of each module family against the paced simulator.
-Figures MeasureUploads(const BenchPrograms& programs, BenchRoute route = BenchRoute::Direct);
+Figures MeasureUploads(BenchRoute route = BenchRoute::Direct);
 // Reads of (0x01, 5) and hvx5170ctl show against the paced simulator, on its
 // pty and through ser2net, in the same run.
 Figures MeasureNetworkReadsAndShow(const BenchPrograms& programs, int reads);

@@ -2,11 +2,8 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "serial/hvx_app_core.h"
@@ -70,52 +67,12 @@ void RegisterCountingTransport(void* core, LineCount* count) {
                                       .context = core});
 }
 
-std::uint64_t CharactersInSimLog(const std::string& path) {
-    // "   0.553 #1 > 02 36 ... 03  |.600105r62.|": hex pairs after the direction.
-    std::ifstream log(path);
-    std::string line;
-    std::uint64_t characters = 0;
-    while (std::getline(log, line)) {
-        std::istringstream words(line);
-        std::string time, number, direction, word;
-        words >> time >> number >> direction;
-        if (direction != ">" && direction != "<") continue;
-        while (words >> word && word.size() == 2 && std::isxdigit(static_cast<unsigned char>(word[0])) &&
-               std::isxdigit(static_cast<unsigned char>(word[1]))) {
-            ++characters;
-        }
-    }
-    return characters;
-}
-
-std::vector<std::string> RequestsInSimLog(const std::string& path) {
-    std::ifstream log(path);
-    std::vector<std::string> requests;
-    for (std::string line; std::getline(log, line);) {
-        const auto arrow = line.find(" > ");
-        const auto open = line.find('|');
-        const auto close = line.rfind('|');
-        if (arrow == std::string::npos || open == std::string::npos || close <= open) continue;
-        requests.push_back(line.substr(open + 1, close - open - 1));
-    }
-    return requests;
-}
-
-std::vector<LoggedExchange> ExchangesInSimLog(const std::string& path) {
-    std::ifstream log(path);
+std::vector<LoggedExchange> ExchangesInSimLog(const SimLog& log) {
     std::vector<LoggedExchange> exchanges;
-    for (std::string line; std::getline(log, line);) {
-        std::istringstream words(line);
-        std::string time, number, direction, word;
-        words >> time >> number >> direction;
-        if (number == "#0" || (direction != ">" && direction != "<")) continue;   // not an exchange
-        std::vector<std::uint8_t> bytes;
-        while (words >> word && word.size() == 2 && std::isxdigit(static_cast<unsigned char>(word[0])) &&
-               std::isxdigit(static_cast<unsigned char>(word[1]))) {
-            bytes.push_back(static_cast<std::uint8_t>(std::stoul(word, nullptr, 16)));
-        }
-        if (direction == ">") exchanges.push_back(LoggedExchange{bytes, 0});
-        else if (!exchanges.empty()) exchanges.back().replyLength = bytes.size();
+    for (const LoggedFrame& frame : log.Frames()) {
+        if (frame.number == 0) continue;   // bytes that made no frame
+        if (frame.IsRequest()) exchanges.push_back(LoggedExchange{frame.bytes, 0});
+        else if (!exchanges.empty()) exchanges.back().replyLength = frame.bytes.size();
     }
     return exchanges;
 }

@@ -1,6 +1,6 @@
 // The line as the benchmarks see it: character time, the comparison receive
 // loop, a transport that counts what crosses the line, and wire time from a
-// simulator log.
+// simulator's log.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "protocol/hvx_handler.h"
+#include "tests/support/sim_log.h"
 
 // 256000 baud, 10 bits per character (start, 8 data, stop).
 inline constexpr double kCharSeconds = 10.0 / 256000.0;
@@ -36,17 +37,13 @@ struct LineCount {
 // registration).
 void RegisterCountingTransport(void* core, LineCount* count);
 
-// Characters of all requests and replies in an hvx5170-sim --log file.
-std::uint64_t CharactersInSimLog(const std::string& path);
-
-// The requests in an hvx5170-sim --log file, as its text column shows them
-// (".600105r62."), in order.
-std::vector<std::string> RequestsInSimLog(const std::string& path);
-
 // One exchange as an hvx5170-sim --log file shows it: the request's characters
 // and the length of the reply it got (0: none).
 struct LoggedExchange {
     std::vector<std::uint8_t> request;
     std::size_t replyLength = 0;
 };
-std::vector<LoggedExchange> ExchangesInSimLog(const std::string& path);
+std::vector<LoggedExchange> ExchangesInSimLog(const SimLog& log);
+
+// Every character of a simulator's log at its wire time.
+inline double WireSeconds(const SimLog& log) { return static_cast<double>(log.Characters()) * kCharSeconds; }

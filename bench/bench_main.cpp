@@ -16,6 +16,7 @@
 
 #include "bench/bench_figures.h"
 #include "bench/bench_stats.h"
+#include "tests/support/programs.h"
 
 namespace {
 
@@ -193,12 +194,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const BenchPrograms programs{HVX_BENCH_SIM, HVX_BENCH_CTL, HVX_BENCH_DIALOG, HVX_BENCH_MONITOR,
+    const BenchPrograms programs{CtlPath(), HVX_BENCH_DIALOG, HVX_BENCH_MONITOR,
                                 HVX_BENCH_EXPORTER, HVX_BENCH_REFERENCE};
     const std::vector<std::pair<std::string, std::function<Figures()>>> measurements = {
         {"latency", [&] { return MeasureReplyLatency(samples); }},
         {"cpu", [] { return MeasureWaitingCpu(); }},
-        {"upload", [&] { return MeasureUploads(programs); }},
+        {"upload", [&] { return MeasureUploads(); }},
         {"exchange", [&] { return MeasurePacedExchanges(programs, 200); }},
         {"show", [&] { return MeasureCtlShow(programs); }},
         {"dialog", [&] { return MeasureDialog(programs); }},
@@ -208,8 +209,8 @@ int main(int argc, char** argv) {
         {"network", [&] { return MeasureNetworkReadsAndShow(programs, 200); }},
         {"netupload",
          [&] {
-             Figures figures = MeasureUploads(programs, BenchRoute::Raw);
-             figures.merge(MeasureUploads(programs, BenchRoute::Rfc2217));
+             Figures figures = MeasureUploads(BenchRoute::Raw);
+             figures.merge(MeasureUploads(BenchRoute::Rfc2217));
              return figures;
          }},
         {"fleet", [&] { return MeasureFleet(programs); }},

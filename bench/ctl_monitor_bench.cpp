@@ -3,7 +3,6 @@
 // view at 4 readings per second on a pseudo-terminal.
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,23 +31,18 @@ double RowTimeMs(const std::string& row) {
 
 Figures MeasureCtlMonitor(const BenchPrograms& programs, int readings) {
     if (programs.ctl.empty()) return {};
-    ScratchDir scratch;
-    const std::string log = scratch.Path() + "/sim.log";
-    SimProcess sim(programs.sim, PacedSimLogging(log));
-    if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+    ScratchDir scratch("bench");
+    const SimLog log(scratch / "sim.log");
+    BenchSim sim(PacedSimLogging(log));
 
     // Back to back: rows as fast as the line allows.
-    const std::string rows = scratch.Path() + "/rows.csv";
+    const std::string rows = (scratch / "rows.csv").string();
     const int out = open(rows.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const auto started = BenchClock::now();
-    const pid_t pid = SpawnProgram(programs.ctl,
-                                   {"--port", sim.Path(), "monitor", "--csv", "--interval", "0", "--count",
-                                    std::to_string(readings)},
-                                   {"XDG_CONFIG_HOME=" + scratch.Path()}, out, -1);
+    if (out < 0) throw std::runtime_error("cannot write " + rows);
+    RunMeasured({programs.ctl, "--port", sim.LinePath(), "monitor", "--csv", "--interval", "0", "--count",
+                 std::to_string(readings)},
+                {{"XDG_CONFIG_HOME", scratch.Path().string()}}, out);
     close(out);
-    const ChildEnd end = WaitChild(pid, started);
-    if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0)
-        throw std::runtime_error("hvx5170ctl monitor failed");
     std::ifstream in(rows);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -56,8 +50,7 @@ Figures MeasureCtlMonitor(const BenchPrograms& programs, int readings) {
     // From the first row to the last: readings - 1 whole readings.
     const double spanMs = RowTimeMs(lines.back()) - RowTimeMs(lines[1]);
     const double perReadingMs = spanMs / (readings - 1);
-    const double wirePerReadingMs =
-        static_cast<double>(CharactersInSimLog(log)) * kCharSeconds * 1e3 / readings;
+    const double wirePerReadingMs = WireSeconds(log) * 1e3 / readings;
     // The same exchanges from the least client, from the end of its first
     // reading to the end of its last, as the tool's rows are.
     const std::vector<LoggedExchange> exchanges = ExchangesInSimLog(log);
@@ -66,7 +59,7 @@ Figures MeasureCtlMonitor(const BenchPrograms& programs, int readings) {
     if (perReading == 0) throw std::runtime_error("fewer exchanges than readings");
     const std::size_t firstReadingEnd =
         exchanges.size() - perReading * static_cast<std::size_t>(readings) + perReading - 1;
-    const ReferenceRun reference = RunReference(programs.sim, programs.reference, exchanges);
+    const ReferenceRun reference = RunReference(programs.reference, exchanges);
     const double referencePerReadingMs =
         ReferenceSpanMs(reference, firstReadingEnd) * static_cast<double>(perReading);
     return {
@@ -81,9 +74,8 @@ Figures MeasureCtlMonitor(const BenchPrograms& programs, int readings) {
 
 Figures MeasureLiveMonitorCpu(const BenchPrograms& programs, int seconds) {
     if (programs.ctl.empty()) return {};
-    ScratchDir scratch;
-    SimProcess sim(programs.sim, kPacedSim);
-    if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+    ScratchDir scratch("bench");
+    BenchSim sim(kPacedSim);
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no pty");
     const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -94,19 +86,19 @@ Figures MeasureLiveMonitorCpu(const BenchPrograms& programs, int seconds) {
         }
     });
     const int readings = seconds * 4;
-    const auto started = BenchClock::now();
-    const pid_t pid = SpawnProgram(programs.ctl,
-                                   {"--port", sim.Path(), "monitor", "--live", "--interval", "250", "--count",
-                                    std::to_string(readings)},
-                                   {"XDG_CONFIG_HOME=" + scratch.Path(), "TERM=xterm"}, terminal, terminal);
-    close(terminal);
-    const ChildEnd end = WaitChild(pid, started);
+    ProcessResult end;
+    {
+        ChildProcess monitor({programs.ctl, "--port", sim.LinePath(), "monitor", "--live", "--interval", "250",
+                              "--count", std::to_string(readings)},
+                             {{"XDG_CONFIG_HOME", scratch.Path().string()}, {"TERM", "xterm"}}, terminal, terminal);
+        close(terminal);
+        end = monitor.Finish();
+    }
     screen.join();   // the last slave descriptor closed with the program: the read ends
     close(master);
-    if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0)
-        throw std::runtime_error("hvx5170ctl monitor --live failed");
+    if (end.exitCode != 0) throw std::runtime_error("hvx5170ctl monitor --live failed");
     return {
-        {"live.cpu", 100.0 * end.cpuSeconds / end.wallSeconds},
+        {"live.cpu", 100.0 * end.processorSeconds / end.wallSeconds},
         {"live.rate", readings / end.wallSeconds},
     };
 }

@@ -7,14 +7,12 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -57,11 +55,11 @@ std::string Scrape(std::uint16_t port) {
 class ExporterProcess {
 public:
     ExporterProcess(const std::string& program, const std::vector<std::string>& args) {
-        std::vector<std::string> all{"--listen", "127.0.0.1:0"};
-        all.insert(all.end(), args.begin(), args.end());
+        std::vector<std::string> argv{program, "--listen", "127.0.0.1:0"};
+        argv.insert(argv.end(), args.begin(), args.end());
         int err[2];
         if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        m_pid = SpawnProgram(program, all, {}, -1, err[1]);
+        m_child.emplace(argv, Environment{}, err[1], ChildProcess::kDiscarded);
         close(err[1]);
         std::string line;
         const std::optional<std::uint16_t> port = ReadListeningPort(err[0], line);
@@ -69,35 +67,15 @@ public:
         if (!port) throw std::runtime_error("hvx5170-exporter did not start: " + line);
         m_port = *port;
     }
-    ~ExporterProcess() {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-    std::uint16_t Port() const { return m_port; }
+    ~ExporterProcess() { m_child->Stop(SIGTERM); }
+    ExporterProcess(const ExporterProcess&) = delete;
+    ExporterProcess& operator=(const ExporterProcess&) = delete;
 
-    // User and system time so far, in seconds.
-    double CpuSeconds() const {
-        std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14 || i == 15) ticks += std::stod(field);
-        }
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-    // Resident memory now, in KiB.
-    long RssKiB() const {
-        std::ifstream in("/proc/" + std::to_string(m_pid) + "/status");
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-        }
-        return 0;
-    }
+    std::uint16_t Port() const { return m_port; }
+    pid_t Pid() const { return m_child->Pid(); }
 
 private:
-    pid_t m_pid = -1;
+    std::optional<ChildProcess> m_child;
     std::uint16_t m_port = 0;
 };
 
@@ -106,19 +84,19 @@ private:
 Figures MeasureExporter(const BenchPrograms& programs) {
     if (programs.exporter.empty()) return {};
     std::vector<std::unique_ptr<ScratchDir>> dirs;
-    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::vector<SimLog> logs;
+    std::vector<std::unique_ptr<BenchSim>> sims;
     std::vector<std::unique_ptr<Ser2netProgram>> servers;
-    std::vector<std::string> ports, logs;
+    std::vector<std::string> ports;
     for (int i = 0; i < kModules; ++i) {
-        dirs.push_back(std::make_unique<ScratchDir>());
-        logs.push_back(dirs.back()->Path() + "/sim.log");
-        sims.push_back(std::make_unique<SimProcess>(programs.sim, PacedSimLogging(logs.back())));
-        if (sims.back()->Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+        dirs.push_back(std::make_unique<ScratchDir>("bench"));
+        logs.emplace_back(*dirs.back() / "sim.log");
+        sims.push_back(std::make_unique<BenchSim>(PacedSimLogging(logs.back())));
         if (i % 2 == 0) {
-            ports.push_back(sims.back()->Path());
+            ports.push_back(sims.back()->LinePath());
             continue;
         }
-        servers.push_back(std::make_unique<Ser2netProgram>(dirs.back()->Path(), sims.back()->Path()));
+        servers.push_back(std::make_unique<Ser2netProgram>(dirs.back()->Path(), sims.back()->LinePath()));
         ports.push_back(Narrow(i % 4 == 1 ? servers.back()->RawUrl() : servers.back()->TelnetUrl()));
     }
 
@@ -135,13 +113,13 @@ Figures MeasureExporter(const BenchPrograms& programs) {
         std::vector<double> times, ratios;
         for (int n = 0; n < kScrapes; ++n) {
             std::vector<std::uint64_t> before;
-            for (const std::string& log : logs) before.push_back(CharactersInSimLog(log));
+            for (const SimLog& log : logs) before.push_back(log.Characters());
             const auto started = BenchClock::now();
             Scrape(exporter.Port());
             const double seconds = std::chrono::duration<double>(BenchClock::now() - started).count();
             double slowestWire = 0;
             for (int i = 0; i < kModules; ++i) {
-                const double wire = static_cast<double>(CharactersInSimLog(logs[i]) - before[i]) * kCharSeconds;
+                const double wire = static_cast<double>(logs[i].Characters() - before[i]) * kCharSeconds;
                 slowestWire = std::max(slowestWire, wire);
             }
             times.push_back(seconds);
@@ -151,21 +129,22 @@ Figures MeasureExporter(const BenchPrograms& programs) {
         figures["exporter.scrape"] = Median(times) * 1000;
         figures["exporter.ratio"] = Median(ratios);
 
-        // Between scrapes the exporter has nothing to do.
-        const double cpuBefore = exporter.CpuSeconds();
+        // Between scrapes the exporter has nothing to do: its processor
+        // time over a stretch of idling is the figure.
+        const double cpuBefore = ProcessorSecondsSoFar(exporter.Pid());
         const auto idleStart = BenchClock::now();
         std::this_thread::sleep_for(std::chrono::seconds(10));
         const double idleSeconds = std::chrono::duration<double>(BenchClock::now() - idleStart).count();
-        figures["exporter.idle.cpu"] = (exporter.CpuSeconds() - cpuBefore) / idleSeconds * 100;
+        figures["exporter.idle.cpu"] = (ProcessorSecondsSoFar(exporter.Pid()) - cpuBefore) / idleSeconds * 100;
     }
     {
         // Scrapes one after another, the modules read once a second as by default.
         std::vector<std::string> args = ports;
         ExporterProcess exporter(programs.exporter, args);
         for (int n = 0; n < 1000; ++n) Scrape(exporter.Port());
-        const long early = exporter.RssKiB();
+        const long early = ResidentKiB(exporter.Pid());
         for (int n = 1000; n < 10000; ++n) Scrape(exporter.Port());
-        const long late = exporter.RssKiB();
+        const long late = ResidentKiB(exporter.Pid());
         figures["exporter.rss.1000"] = early / 1024.0;
         figures["exporter.rss.10000"] = late / 1024.0;
         figures["exporter.rss.growth"] = static_cast<double>(late - early);

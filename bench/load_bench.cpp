@@ -59,10 +59,9 @@ void KeepWorst(Figures& worst, const Figures& run) {
 double MedianStartMs(const std::string& program, const std::vector<std::string>& args, int runs) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        const auto started = BenchClock::now();
-        const ChildEnd end = WaitChild(SpawnProgram(program, args, {}, -1, -1), started);
-        if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) throw std::runtime_error(program + " failed");
-        ms.push_back(end.wallSeconds * 1e3);
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ms.push_back(RunMeasured(argv).wallSeconds * 1e3);
     }
     return Median(ms);
 }
@@ -73,7 +72,7 @@ Figures MeasureUnderLoad(const BenchPrograms& programs, int repeats) {
     Figures worst;
     BusyCore busy;
     for (int i = 0; i < repeats; ++i) {
-        KeepWorst(worst, MeasureUploads(programs));
+        KeepWorst(worst, MeasureUploads());
         KeepWorst(worst, MeasurePacedExchanges(programs, 200));
     }
     return worst;

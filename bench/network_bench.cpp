@@ -1,30 +1,28 @@
 // The same paced simulator on its pseudo-terminal and through Debian's ser2net
 // on loopback: single reads, hvx5170ctl show, and a fleet of upgrades.
-#include <sys/wait.h>
-
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <random>
+#include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "bench/bench_child.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
 #include "serial/hvx_app_core.h"
+#include "tests/support/firmware_image.h"
 #include "tests/support/terminal_server.h"
 
 namespace {
 
+constexpr std::size_t kImageSize = 256 * 1024;
 
 const BenchRoute kRoutes[] = {BenchRoute::Direct, BenchRoute::Raw, BenchRoute::Rfc2217};
 
 std::wstring PortOf(BenchRoute route, const SimProcess& sim, const Ser2netProgram& server) {
     if (route == BenchRoute::Raw) return server.RawUrl();
     if (route == BenchRoute::Rfc2217) return server.TelnetUrl();
-    return {sim.Path().begin(), sim.Path().end()};
+    return {sim.LinePath().begin(), sim.LinePath().end()};
 }
 
 std::string Narrow(const std::wstring& text) { return {text.begin(), text.end()}; }
@@ -32,12 +30,7 @@ std::string Narrow(const std::wstring& text) { return {text.begin(), text.end()}
 // Seconds per read of (0x01, 5), over reads one after another.
 double SecondsPerRead(const std::wstring& port, int reads) {
     Hvx5170UtilAppCore core;
-    // ser2net lets go of the device a few milliseconds after the previous
-    // client left; a connection in that moment is turned away.
-    for (int attempt = 1; core.OpenComPort(port) != 0; ++attempt) {
-        if (attempt == 50) throw std::runtime_error("cannot open the port: " + core.OpenFailureReason());
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (core.OpenComPort(port) != 0) throw std::runtime_error("cannot open the port: " + core.OpenFailureReason());
     std::uint32_t value = 0;
     HvxGetSetting(0x01, 5, &value);   // the first answer may come late
     const auto started = BenchClock::now();
@@ -48,12 +41,7 @@ double SecondsPerRead(const std::wstring& port, int reads) {
 }
 
 double ShowSeconds(const BenchPrograms& programs, const std::string& port, const std::string& configHome) {
-    const auto started = BenchClock::now();
-    const ChildEnd end =
-        WaitChild(SpawnProgram(programs.ctl, {"--port", port, "show"}, {"XDG_CONFIG_HOME=" + configHome}, -1, -1),
-                  started);
-    if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0) throw std::runtime_error("show failed on " + port);
-    return end.wallSeconds;
+    return RunMeasured({programs.ctl, "--port", port, "show"}, {{"XDG_CONFIG_HOME", configHome}}).wallSeconds;
 }
 
 }  // namespace
@@ -65,20 +53,24 @@ std::string RouteKey(BenchRoute route, const std::string& prefix) {
 }
 
 Figures MeasureNetworkReadsAndShow(const BenchPrograms& programs, int reads) {
-    ScratchDir scratch;
-    SimProcess sim(programs.sim, kPacedSim);
-    if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
-    Ser2netProgram server(scratch.Path(), sim.Path());
+    ScratchDir scratch("bench");
+    BenchSim sim(kPacedSim);
+    Ser2netProgram server(scratch.Path(), sim.LinePath());
+    // ser2net lets go of the device a moment after its client has left; a
+    // connection in that moment is turned away.
+    const auto released = [&] {
+        if (!server.WaitForRelease(sim.LinePath())) throw std::runtime_error("ser2net keeps the line");
+    };
     Figures figures;
     double directRead = 0;
     double directShow = 0;
     for (const BenchRoute route : kRoutes) {
         const double read = SecondsPerRead(PortOf(route, sim, server), reads);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the server lets go of the device
+        released();
         const double show = programs.ctl.empty()
                                 ? 0
-                                : ShowSeconds(programs, Narrow(PortOf(route, sim, server)), scratch.Path());
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                : ShowSeconds(programs, Narrow(PortOf(route, sim, server)), scratch.Path().string());
+        released();
         const std::string key = route == BenchRoute::Direct ? "net.direct." : RouteKey(route, "");
         figures[key + "read"] = read * 1e3;
         if (show > 0) figures[key + "show"] = show * 1e3;
@@ -99,13 +91,9 @@ Figures MeasureFleet(const BenchPrograms& programs) {
     // A 5130 below version 14 takes its parts as hex digits and does not
     // restart: the run is the upload, with no reboot wait in it.
     const std::vector<std::string> family = {"--type", "5130", "--firmware", "13"};
-    ScratchDir scratch;
-    const std::string firmware = scratch.Path() + "/firmware.hvx";
-    {
-        std::ofstream out(firmware, std::ios::binary);
-        std::mt19937 random(5130);
-        for (int i = 0; i < 256 * 1024; ++i) out.put(static_cast<char>(random()));
-    }
+    ScratchDir scratch("bench");
+    const std::string firmware = (scratch / "firmware.hvx").string();
+    const std::string image = WriteImage(firmware, kImageSize);
 
     // The pauses the upgrade asks for, counted once in this process on an
     // unpaced simulator: they belong to each module's line bound.
@@ -113,55 +101,55 @@ Figures MeasureFleet(const BenchPrograms& programs) {
     {
         std::vector<std::string> args = {"--steady"};
         args.insert(args.end(), family.begin(), family.end());
-        SimProcess sim(programs.sim, args);
+        BenchSim sim(args);
         Hvx5170UtilAppCore core;
-        if (core.OpenComPort(std::wstring(sim.Path().begin(), sim.Path().end())) != 0)
-            throw std::runtime_error("cannot open " + sim.Path());
+        if (core.OpenComPort(std::wstring(sim.LinePath().begin(), sim.LinePath().end())) != 0)
+            throw std::runtime_error("cannot open " + sim.LinePath());
         LineCount count;
         RegisterCountingTransport(&core, &count);
-        std::ifstream in(firmware, std::ios::binary);
-        static std::ifstream* source = nullptr;
+        static std::istringstream* source = nullptr;
+        std::istringstream in(image);
         source = &in;
         const auto read = [](void*, std::uint8_t* buffer, std::uint32_t n) -> HvxResult {
             return source->read(reinterpret_cast<char*>(buffer), n) ? HVX_OK : HVX_E_UPG_FILE_ERROR;
         };
-        if (HvxUpgradeFirmware(256 * 1024, 1, read, [](void*, std::uint32_t, std::int32_t) {}) != HVX_OK)
+        if (HvxUpgradeFirmware(kImageSize, 1, read, [](void*, std::uint32_t, std::int32_t) {}) != HVX_OK)
             throw std::runtime_error("counting upload failed");
         pauseSeconds = static_cast<double>(count.pauseMs) / 1000.0;
     }
 
     std::vector<std::unique_ptr<ScratchDir>> dirs;
-    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::vector<SimLog> logs;
+    std::vector<std::unique_ptr<BenchSim>> sims;
     std::vector<std::unique_ptr<Ser2netProgram>> servers;
     std::vector<std::string> ports;
     for (int i = 0; i < kModules; ++i) {
-        dirs.push_back(std::make_unique<ScratchDir>());
-        std::vector<std::string> args = PacedSimLogging(dirs.back()->Path() + "/sim.log");
+        dirs.push_back(std::make_unique<ScratchDir>("bench"));
+        logs.emplace_back(*dirs.back() / "sim.log");
+        std::vector<std::string> args = PacedSimLogging(logs.back());
         args.insert(args.end(), family.begin(), family.end());
-        sims.push_back(std::make_unique<SimProcess>(programs.sim, args));
-        if (sims.back()->Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+        sims.push_back(std::make_unique<BenchSim>(args));
         if (i % 2 == 0) {
-            ports.push_back(sims.back()->Path());
+            ports.push_back(sims.back()->LinePath());
             continue;
         }
-        servers.push_back(std::make_unique<Ser2netProgram>(dirs.back()->Path(), sims.back()->Path()));
+        servers.push_back(std::make_unique<Ser2netProgram>(dirs.back()->Path(), sims.back()->LinePath()));
         ports.push_back(Narrow(i % 4 == 1 ? servers.back()->RawUrl() : servers.back()->TelnetUrl()));
     }
-    std::vector<pid_t> pids;
-    std::vector<BenchClock::time_point> starts;
+    std::vector<std::unique_ptr<ChildProcess>> upgrades;
     for (int i = 0; i < kModules; ++i) {
-        starts.push_back(BenchClock::now());
-        pids.push_back(SpawnProgram(programs.ctl, {"--port", ports[i], "upgrade", firmware},
-                                    {"XDG_CONFIG_HOME=" + dirs[i]->Path()}, -1, -1));
+        upgrades.push_back(std::make_unique<ChildProcess>(
+            std::vector<std::string>{programs.ctl, "--port", ports[i], "upgrade", firmware},
+            Environment{{"XDG_CONFIG_HOME", dirs[i]->Path().string()}}, ChildProcess::kDiscarded,
+            ChildProcess::kDiscarded));
     }
     Figures figures;
     double worst = 0;
     for (int i = 0; i < kModules; ++i) {
-        const ChildEnd end = WaitChild(pids[i], starts[i]);
-        if (!WIFEXITED(end.status) || WEXITSTATUS(end.status) != 0)
+        const ProcessResult end = upgrades[i]->Finish();
+        if (end.exitCode != 0)
             throw std::runtime_error("upgrade " + std::to_string(i + 1) + " failed on " + ports[i]);
-        const double bound =
-            static_cast<double>(CharactersInSimLog(dirs[i]->Path() + "/sim.log")) * kCharSeconds + pauseSeconds;
+        const double bound = WireSeconds(logs[i]) + pauseSeconds;
         const double ratio = end.wallSeconds / bound;
         const char* route = i % 2 == 0 ? "pty" : i % 4 == 1 ? "raw" : "rfc2217";
         figures["fleet." + std::to_string(i + 1) + "." + route] = ratio;

@@ -1,65 +1,38 @@
 // The two programs against the paced simulator: hvx5170ctl show and the
 // dialog program offscreen.
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "bench/bench_child.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
 #include "bench/reference_run.h"
+#include "tests/support/stored_port.h"
 
 namespace {
-
-
-// Peak resident memory of a running process, from /proc (KiB).
-long PeakRssKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
-// The dialog program reads its port from its stored settings.
-void StorePort(const std::string& configHome, const std::string& port) {
-    std::filesystem::create_directories(configHome + "/Quarnex");
-    std::ofstream settings(configHome + "/Quarnex/hvx5170util.conf");
-    settings << "[Hvx5170Util]\nComPort=" << port << "\n";
-}
 
 // One run of hvx5170ctl show with the panels given, on a paced simulator of
 // its own: the process's end and the simulator's log.
 struct ShowRun {
-    ChildEnd end;
+    ProcessResult end;
     double wireSeconds = 0;
     std::vector<std::string> requests;
     std::vector<LoggedExchange> exchanges;
 };
 
 ShowRun RunShow(const BenchPrograms& programs, const std::vector<std::string>& panels) {
-    ScratchDir scratch;
-    const std::string log = scratch.Path() + "/sim.log";
-    SimProcess sim(programs.sim, PacedSimLogging(log));
-    if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+    ScratchDir scratch("bench");
+    const SimLog log(scratch / "sim.log");
+    BenchSim sim(PacedSimLogging(log));
 
-    std::vector<std::string> args = {"--port", sim.Path(), "show"};
-    args.insert(args.end(), panels.begin(), panels.end());
-    const auto started = BenchClock::now();
-    const pid_t pid = SpawnProgram(programs.ctl, args, {"XDG_CONFIG_HOME=" + scratch.Path()}, -1, -1);
+    std::vector<std::string> argv = {programs.ctl, "--port", sim.LinePath(), "show"};
+    argv.insert(argv.end(), panels.begin(), panels.end());
     ShowRun run;
-    run.end = WaitChild(pid, started);
-    if (!WIFEXITED(run.end.status) || WEXITSTATUS(run.end.status) != 0)
-        throw std::runtime_error("hvx5170ctl show failed");
-    run.wireSeconds = static_cast<double>(CharactersInSimLog(log)) * kCharSeconds;
-    run.requests = RequestsInSimLog(log);
+    run.end = RunMeasured(argv, {{"XDG_CONFIG_HOME", scratch.Path().string()}});
+    run.wireSeconds = WireSeconds(log);
+    for (const LoggedFrame& request : log.Requests()) run.requests.push_back(request.text);
     run.exchanges = ExchangesInSimLog(log);
     return run;
 }
@@ -81,23 +54,22 @@ double ReadsBeyondStatus(const std::vector<std::string>& requests) {
 Figures MeasureCtlShow(const BenchPrograms& programs) {
     if (programs.ctl.empty()) return {};
     const ShowRun show = RunShow(programs, {});
-    const ChildEnd& end = show.end;
+    const ProcessResult& end = show.end;
     const double wireSeconds = show.wireSeconds;
     const ShowRun status = RunShow(programs, {"status"});
     // The same exchanges from the least client, each on a simulator of its own.
-    const ReferenceRun showReference = RunReference(programs.sim, programs.reference, show.exchanges);
-    const ReferenceRun statusReference = RunReference(programs.sim, programs.reference, status.exchanges);
+    const ReferenceRun showReference = RunReference(programs.reference, show.exchanges);
+    const ReferenceRun statusReference = RunReference(programs.reference, status.exchanges);
 
     // The same program doing no more than starting and printing its help.
-    const auto helpStarted = BenchClock::now();
-    const ChildEnd help = WaitChild(SpawnProgram(programs.ctl, {"--help"}, {}, -1, -1), helpStarted);
+    const ProcessResult help = RunMeasured({programs.ctl, "--help"});
     return {
         {"show.time", end.wallSeconds * 1e3},
-        {"show.cpu", end.cpuSeconds * 1e3},
+        {"show.cpu", end.processorSeconds * 1e3},
         {"show.startup", help.wallSeconds * 1e3},
         {"show.wire", wireSeconds * 1e3},
         {"show.ratio", end.wallSeconds / wireSeconds},
-        {"rss.ctl", static_cast<double>(end.maxRssKiB) / 1024.0},
+        {"rss.ctl", static_cast<double>(end.maxResidentKiB) / 1024.0},
         {"status.time", status.end.wallSeconds * 1e3},
         {"status.wire", status.wireSeconds * 1e3},
         {"status.ratio", status.end.wallSeconds / status.wireSeconds},
@@ -116,53 +88,41 @@ Figures MeasureCtlShow(const BenchPrograms& programs) {
 
 Figures MeasureDialog(const BenchPrograms& programs) {
     if (programs.dialog.empty()) return {};
-    ScratchDir scratch;
-    const std::string log = scratch.Path() + "/sim.log";
-    SimProcess sim(programs.sim, PacedSimLogging(log));
-    if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
-    StorePort(scratch.Path(), sim.Path());
+    ScratchDir scratch("bench");
+    const SimLog log(scratch / "sim.log");
+    BenchSim sim(PacedSimLogging(log));
+    StoreComPort(scratch.Path(), sim.LinePath());
 
-    int trace[2];
-    if (pipe2(trace, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // Its trace on standard error, read as lines from the pipe standard output shares.
     const auto started = BenchClock::now();
-    const pid_t pid = SpawnProgram(programs.dialog, {},
-                                   {"XDG_CONFIG_HOME=" + scratch.Path(), "QT_QPA_PLATFORM=offscreen",
-                                    "HVX5170UTIL_TRACE=1"},
-                                   -1, trace[1]);
-    close(trace[1]);
+    ChildProcess dialog({programs.dialog},
+                        {{"XDG_CONFIG_HOME", scratch.Path().string()}, {"QT_QPA_PLATFORM", "offscreen"},
+                         {"HVX5170UTIL_TRACE", "1"}},
+                        ChildProcess::kToOutput);
 
     // "status: ..." for each status text, "idle" when a flow has ended: the
     // first idle follows the start-up's connection check and full refresh.
     double firstStatusMs = -1;
     double refreshedMs = -1;
     long peakKiB = 0;
-    std::string line;
     const auto giveUp = started + std::chrono::seconds(30);
-    while (refreshedMs < 0 && BenchClock::now() < giveUp) {
-        pollfd readable{trace[0], POLLIN, 0};
-        if (poll(&readable, 1, 100) <= 0) continue;
-        char c = 0;
-        if (read(trace[0], &c, 1) != 1) break;
-        if (c != '\n') {
-            line += c;
-            continue;
-        }
+    while (refreshedMs < 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - BenchClock::now());
+        const std::optional<std::string> line = dialog.ReadLine(std::max(left, std::chrono::milliseconds(0)));
+        if (!line) break;
         const double atMs = std::chrono::duration<double, std::milli>(BenchClock::now() - started).count();
-        if (line.rfind("status: ", 0) == 0 && firstStatusMs < 0) firstStatusMs = atMs;
-        if (line == "idle") {
+        if (line->rfind("status: ", 0) == 0 && firstStatusMs < 0) firstStatusMs = atMs;
+        if (*line == "idle") {
             refreshedMs = atMs;
-            peakKiB = PeakRssKiB(pid);
+            peakKiB = PeakResidentKiB(dialog.Pid());
         }
-        line.clear();
     }
-    kill(pid, SIGTERM);
-    WaitChild(pid, started);
-    close(trace[0]);
+    dialog.Stop(SIGTERM);
     if (firstStatusMs < 0 || refreshedMs < 0) throw std::runtime_error("the dialog program did not refresh");
     return {
         {"dialog.startup", firstStatusMs},
         {"dialog.refreshed", refreshedMs},
-        {"dialog.wire", static_cast<double>(CharactersInSimLog(log)) * kCharSeconds * 1e3},
+        {"dialog.wire", WireSeconds(log) * 1e3},
         {"rss.dialog", static_cast<double>(peakKiB) / 1024.0},
     };
 }

@@ -1,19 +1,17 @@
 #include "bench/reference_run.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
-ReferenceRun RunReference(const std::string& simProgram, const std::string& client,
-                          const std::vector<LoggedExchange>& exchanges) {
+ReferenceRun RunReference(const std::string& client, const std::vector<LoggedExchange>& exchanges) {
     if (client.empty()) throw std::runtime_error("the reference client is not built");
     if (exchanges.empty()) throw std::runtime_error("no exchanges to replay");
-    ScratchDir scratch;
-    const std::string list = scratch.Path() + "/exchanges";
+    ScratchDir scratch("bench");
+    const std::string list = (scratch / "exchanges").string();
     {
         std::ofstream out(list);
         for (const LoggedExchange& exchange : exchanges) {
@@ -25,22 +23,23 @@ ReferenceRun RunReference(const std::string& simProgram, const std::string& clie
             out << ' ' << exchange.replyLength << '\n';
         }
     }
-    const std::string log = scratch.Path() + "/sim.log";
-    SimProcess sim(simProgram, PacedSimLogging(log));
-    if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
-    const std::string ends = scratch.Path() + "/ends";
+    const SimLog log(scratch / "sim.log");
+    BenchSim sim(PacedSimLogging(log));
+    const std::string ends = (scratch / "ends").string();
     const int out = open(ends.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const auto started = BenchClock::now();
-    const pid_t pid = SpawnProgram(client, {sim.Path(), list}, {}, out, -1);
-    close(out);
+    if (out < 0) throw std::runtime_error("cannot write " + ends);
     ReferenceRun run;
-    run.end = WaitChild(pid, started);
-    if (!WIFEXITED(run.end.status) || WEXITSTATUS(run.end.status) != 0)
-        throw std::runtime_error("the reference client failed");
+    try {
+        run.end = RunMeasured({client, sim.LinePath(), list}, {}, out);
+    } catch (...) {
+        close(out);
+        throw;
+    }
+    close(out);
     std::ifstream in(ends);
     for (double us = 0; in >> us;) run.replyEndsMs.push_back(us / 1000.0);
     if (run.replyEndsMs.size() != exchanges.size()) throw std::runtime_error("the reference client stopped short");
-    run.wireSeconds = static_cast<double>(CharactersInSimLog(log)) * kCharSeconds;
+    run.wireSeconds = WireSeconds(log);
     return run;
 }
 

@@ -9,14 +9,13 @@
 #include "bench/bench_line.h"
 
 struct ReferenceRun {
-    ChildEnd end;                     // the whole process, start and exit included
+    ProcessResult end;                // the whole process, start and exit included
     std::vector<double> replyEndsMs;  // each exchange's end, from the client's start
     double wireSeconds = 0;           // every character of the run at its wire time
 };
 
 // Throws when the simulator or the client fails.
-ReferenceRun RunReference(const std::string& simProgram, const std::string& client,
-                          const std::vector<LoggedExchange>& exchanges);
+ReferenceRun RunReference(const std::string& client, const std::vector<LoggedExchange>& exchanges);
 
 // Milliseconds per exchange from the end of exchange `first` to the end of
 // the last (whole readings when `first` ends one).

@@ -2,11 +2,9 @@
 // hvx5170-sim --baud 256000, timed against the line's lower bound.
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <memory>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "bench/bench_line.h"
 #include "bench/reference_run.h"
 #include "serial/hvx_app_core.h"
+#include "tests/support/firmware_image.h"
 #include "tests/support/terminal_server.h"
 
 namespace {
@@ -26,14 +25,7 @@ struct Family {
     std::vector<std::string> simArgs;
 };
 
-std::vector<std::uint8_t> MakeImage() {
-    std::vector<std::uint8_t> image(kImageSize);
-    std::mt19937 random(5170);
-    for (auto& byte : image) byte = static_cast<std::uint8_t>(random());
-    return image;
-}
-
-const std::vector<std::uint8_t>* g_image = nullptr;
+const std::string* g_image = nullptr;
 std::size_t g_position = 0;
 
 HvxResult ReadPart(void* /*context*/, std::uint8_t* buffer, std::uint32_t count) {
@@ -45,33 +37,27 @@ HvxResult ReadPart(void* /*context*/, std::uint8_t* buffer, std::uint32_t count)
 
 void IgnoreProgress(void*, std::uint32_t, std::int32_t) {}
 
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace
 
-Figures MeasureUploads(const BenchPrograms& programs, BenchRoute route) {
+Figures MeasureUploads(BenchRoute route) {
     const std::vector<Family> families = {
         {"5130v13", {"--type", "5130", "--firmware", "13"}},
         {"5130v14", {"--type", "5130", "--firmware", "14"}},
         {"5170", {"--type", "5170", "--mode", "1"}},   // type 2 runs in firmware-upgrade mode
         {"5150", {"--type", "5150"}},
     };
-    const std::vector<std::uint8_t> image = MakeImage();
     Figures figures;
     for (const Family& family : families) {
-        ScratchDir scratch;
-        const std::string received = scratch.Path() + "/image.out";
-        std::vector<std::string> args = {"--baud", "256000", "--steady", "--image-out", received};
+        ScratchDir scratch("bench");
+        const std::string image = WriteImage(scratch / "image.hvx", kImageSize);
+        const std::filesystem::path received = scratch / "image.out";
+        std::vector<std::string> args = {"--baud", "256000", "--steady", "--image-out", received.string()};
         args.insert(args.end(), family.simArgs.begin(), family.simArgs.end());
-        SimProcess sim(programs.sim, args);
-        if (sim.Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+        BenchSim sim(args);
         std::unique_ptr<Ser2netProgram> server;
-        std::wstring port(sim.Path().begin(), sim.Path().end());
+        std::wstring port(sim.LinePath().begin(), sim.LinePath().end());
         if (route != BenchRoute::Direct) {
-            server = std::make_unique<Ser2netProgram>(scratch.Path(), sim.Path());
+            server = std::make_unique<Ser2netProgram>(scratch.Path(), sim.LinePath());
             port = route == BenchRoute::Raw ? server->RawUrl() : server->TelnetUrl();
         }
 
@@ -94,7 +80,7 @@ Figures MeasureUploads(const BenchPrograms& programs, BenchRoute route) {
         core.CloseComPort();
         if (result != HVX_OK)
             throw std::runtime_error(std::string("upload to ") + family.name + " failed: " + HvxResultName(result));
-        if (ReadFile(received) != image)
+        if (FileBytes(received) != image)
             throw std::runtime_error(std::string("the ") + family.name + " simulator received another image");
 
         const std::string key = RouteKey(route, "upload.") + family.name;
@@ -106,13 +92,12 @@ Figures MeasureUploads(const BenchPrograms& programs, BenchRoute route) {
 }
 
 Figures MeasurePacedExchanges(const BenchPrograms& programs, int exchanges) {
-    ScratchDir scratch;
-    const std::string log = scratch.Path() + "/sim.log";
-    std::optional<SimProcess> sim(std::in_place, programs.sim, PacedSimLogging(log));
-    if (sim->Path().empty()) throw std::runtime_error("hvx5170-sim did not start");
+    ScratchDir scratch("bench");
+    const SimLog log(scratch / "sim.log");
+    std::optional<BenchSim> sim(std::in_place, PacedSimLogging(log));
     Hvx5170UtilAppCore core;
-    if (core.OpenComPort(std::wstring(sim->Path().begin(), sim->Path().end())) != 0)
-        throw std::runtime_error("cannot open " + sim->Path());
+    if (core.OpenComPort(std::wstring(sim->LinePath().begin(), sim->LinePath().end())) != 0)
+        throw std::runtime_error("cannot open " + sim->LinePath());
     LineCount count;
     RegisterCountingTransport(&core, &count);
     std::uint32_t value = 0;
@@ -127,7 +112,7 @@ Figures MeasurePacedExchanges(const BenchPrograms& programs, int exchanges) {
     sim.reset();   // its log complete
     // The same reads, the first one too, from the least client: timed from
     // the end of the first, as the tool's are.
-    const ReferenceRun reference = RunReference(programs.sim, programs.reference, ExchangesInSimLog(log));
+    const ReferenceRun reference = RunReference(programs.reference, ExchangesInSimLog(log));
     const double referenceMs = ReferenceSpanMs(reference, 0);
     const double toolMs = seconds / exchanges * 1e3;
     const double wireMs = count.BoundSeconds() / exchanges * 1e3;

@@ -9,6 +9,7 @@
 
 #include "tests/ctl/ctl_fixture.h"
 #include "tests/support/silent_line.h"
+#include "tests/support/stored_port.h"
 
 namespace {
 
@@ -116,9 +117,7 @@ TEST_F(CtlTest, SetWritesToAStoredOrEnvironmentPort) {
     EXPECT_EQ(fromEnvironment.exitCode, 0) << fromEnvironment.err;
     EXPECT_EQ(fromEnvironment.out, "1\n");
 
-    const auto profile = ConfigHome() / "Quarnex" / "hvx5170util.conf";
-    std::filesystem::create_directories(profile.parent_path());
-    std::ofstream(profile) << "[Hvx5170Util]\nComPort=" << sim.Link() << "\n";
+    StoreComPort(ConfigHome(), sim.Link());
     const ProcessResult stored = CtlWithoutPort({"set", "0x90", "10", "3"});
     EXPECT_EQ(stored.exitCode, 0) << stored.err;
     EXPECT_EQ(stored.out, "3\n");

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "tests/ctl/ctl_fixture.h"
+#include "tests/support/stored_port.h"
 
 namespace {
 
@@ -243,10 +244,9 @@ TEST_F(CtlTest, PortsThatDoNotOpenExitOneWithTheStatusText) {
 // over it and is not stored.
 TEST_F(CtlTest, StoredComPortIsTheDefaultAndPortOptionIsNotStored) {
     Simulator sim(Dir());
+    StoreComPort(ConfigHome(), sim.Link());
     const auto profile = ConfigHome() / "Quarnex" / "hvx5170util.conf";
-    std::filesystem::create_directories(profile.parent_path());
-    const std::string stored = "[Hvx5170Util]\nComPort=" + sim.Link() + "\n";
-    std::ofstream(profile) << stored;
+    const std::string stored = FileBytes(profile);
 
     ProcessResult r = CtlWithoutPort({"get", "1", "5"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -254,9 +254,7 @@ TEST_F(CtlTest, StoredComPortIsTheDefaultAndPortOptionIsNotStored) {
 
     r = RunCtl({"--port", (Dir() / "missing").string(), "get", "1", "5"}, ConfigHome());
     EXPECT_EQ(r.exitCode, 1);
-    std::ifstream in(profile);
-    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(after, stored);
+    EXPECT_EQ(FileBytes(profile), stored);
 }
 
 TEST_F(CtlTest, CatalogueListsEverySettingTabSeparated) {

@@ -107,6 +107,17 @@ TEST_P(LogLines, OneForEachRequestAndReplyOnceTheReplyHasCome) {
     EXPECT_NE(lines[0].find("02 36 30 30 31 30 35 72 36 32 03"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(".600105r62."), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("600105R00001432"), std::string::npos) << lines[1];
+
+    // The log reader takes each frame's characters as they crossed the line:
+    // the wire time of a run is counted from them.
+    const std::vector<LoggedFrame> frames = SimLog(log).Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    const std::vector<std::uint8_t> request = {0x02, '6', '0', '0', '1', '0', '5', 'r', '6', '2', 0x03};
+    EXPECT_EQ(frames[0].bytes, request);
+    std::string shown(frames[1].bytes.begin(), frames[1].bytes.end());
+    for (char& c : shown) c = c == 0x02 || c == 0x03 ? '.' : c;
+    EXPECT_EQ(shown, frames[1].text);
+    EXPECT_EQ(SimLog(log).Characters(), request.size() + frames[1].bytes.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, LogLines,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -56,7 +57,7 @@ void CloseIfOpen(int& fd) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environment& environment,
-                           int stderrFd, int stdoutFd) {
+                           int stderrFd, int stdoutFd, int fifoPriority) {
     if (argv.empty() || argv[0].empty()) throw std::runtime_error("no program to start");
     std::vector<std::string> args = argv;
     std::vector<std::string> envText = MergedEnvironment(environment);
@@ -78,12 +79,32 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Environme
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (stdoutFd == kClosed) {
         posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    } else if (stdoutFd == kDiscarded) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     } else {
         posix_spawn_file_actions_adddup2(&actions, stdoutFd >= 0 ? stdoutFd : out[1], STDOUT_FILENO);
     }
-    const int errTarget = stderrFd == kPipe ? err[1] : stderrFd == kToOutput ? out[1] : stderrFd;
-    posix_spawn_file_actions_adddup2(&actions, errTarget, STDERR_FILENO);
-    const int failed = posix_spawn(&m_pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    if (stderrFd == kDiscarded) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    } else {
+        const int errTarget = stderrFd == kPipe ? err[1] : stderrFd == kToOutput ? out[1] : stderrFd;
+        posix_spawn_file_actions_adddup2(&actions, errTarget, STDERR_FILENO);
+    }
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (fifoPriority > 0) {
+        const sched_param priority{.sched_priority = fifoPriority};
+        posix_spawnattr_setschedpolicy(&attributes, SCHED_FIFO);
+        posix_spawnattr_setschedparam(&attributes, &priority);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSCHEDULER);
+    }
+    int failed = posix_spawn(&m_pid, argp[0], &actions, &attributes, argp.data(), envp.data());
+    if (failed == EPERM && fifoPriority > 0) {
+        // Not allowed real-time scheduling: the ordinary policy.
+        posix_spawnattr_setflags(&attributes, 0);
+        failed = posix_spawn(&m_pid, argp[0], &actions, &attributes, argp.data(), envp.data());
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     CloseIfOpen(out[1]);
     CloseIfOpen(err[1]);
@@ -154,6 +175,7 @@ ProcessResult ChildProcess::Finish() {
             return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
         };
         result.processorSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        result.maxResidentKiB = usage.ru_maxrss;
         result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
     }
     result.exitCode = WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1;

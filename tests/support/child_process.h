@@ -22,6 +22,7 @@ struct ProcessResult {
     std::string err;
     double wallSeconds = 0;        // from the start to the end
     double processorSeconds = 0;   // its user and system time
+    long maxResidentKiB = 0;       // its peak resident memory
 };
 
 class ChildProcess {
@@ -29,11 +30,14 @@ public:
     static constexpr int kPipe = -1;       // a pipe of ours (ReadLine, Finish)
     static constexpr int kClosed = -2;     // no standard output at all
     static constexpr int kToOutput = -3;   // standard error into the standard output's pipe
+    static constexpr int kDiscarded = -4;  // to /dev/null: nothing to read, and no pipe that can fill
 
     // argv[0] is the program's path. stderrFd and stdoutFd are descriptors
     // (a terminal, /dev/full) or the constants above. Standard input is /dev/null.
+    // fifoPriority > 0 runs it under SCHED_FIFO at that priority where the
+    // caller may, else under the ordinary policy.
     explicit ChildProcess(const std::vector<std::string>& argv, const Environment& environment = {},
-                          int stderrFd = kPipe, int stdoutFd = kPipe);
+                          int stderrFd = kPipe, int stdoutFd = kPipe, int fifoPriority = 0);
     ~ChildProcess();   // kills a child that is still running
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -16,8 +16,9 @@ std::vector<std::string> SimCommand(const std::vector<std::string>& args, const 
 
 }  // namespace
 
-SimProcess::SimProcess(const std::vector<std::string>& args, int stderrFd, const std::vector<std::string>& prefix)
-    : m_child(SimCommand(args, prefix), {}, stderrFd) {
+SimProcess::SimProcess(const std::vector<std::string>& args, int stderrFd, const std::vector<std::string>& prefix,
+                       int fifoPriority)
+    : m_child(SimCommand(args, prefix), {}, stderrFd, ChildProcess::kPipe, fifoPriority) {
     // A slow start on a loaded machine is still a start; a minute is a hang.
     const std::optional<std::string> path = m_child.ReadLine(std::chrono::minutes(1));
     if (!path || path->empty()) {

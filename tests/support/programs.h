@@ -21,9 +21,10 @@ std::string CtlPath();         // hvx5170ctl
 class SimProcess {
 public:
     // Starts hvx5170-sim with args, after the command words of prefix (such
-    // as setpriv's), its standard error to stderrFd.
+    // as setpriv's), its standard error to stderrFd (a ChildProcess constant
+    // allowed), under SCHED_FIFO at fifoPriority when that is > 0 and allowed.
     explicit SimProcess(const std::vector<std::string>& args, int stderrFd = STDERR_FILENO,
-                        const std::vector<std::string>& prefix = {});
+                        const std::vector<std::string>& prefix = {}, int fifoPriority = 0);
     ~SimProcess();   // as Stop()
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -37,6 +38,11 @@ std::vector<LoggedFrame> ParseSimLog(const std::string& text) {
         std::istringstream head(line.substr(hash + 2));
         LoggedFrame frame;
         if (!(head >> frame.number >> frame.direction)) continue;
+        // Hex pairs follow the direction, up to the text column.
+        for (std::string word; head >> word && word.size() == 2 && std::isxdigit(static_cast<unsigned char>(word[0])) &&
+                               std::isxdigit(static_cast<unsigned char>(word[1]));) {
+            frame.bytes.push_back(static_cast<std::uint8_t>(std::stoul(word, nullptr, 16)));
+        }
         const auto open = line.find("  |");
         const auto close = open == std::string::npos ? open : line.find('|', open + 3);
         if (close != std::string::npos) frame.text = line.substr(open + 3, close - open - 3);
@@ -96,4 +102,10 @@ std::size_t SimLog::UpgradePartsReceived() const {
     return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), [](const LoggedFrame& frame) {
         return frame.text.rfind(".608503w", 0) == 0;
     }));
+}
+
+std::uint64_t SimLog::Characters() const {
+    std::uint64_t characters = 0;
+    for (const LoggedFrame& frame : Frames()) characters += frame.bytes.size();
+    return characters;
 }

@@ -13,6 +13,7 @@
 struct LoggedFrame {
     std::uint32_t number = 0;   // the request's number; a reply carries its request's
     char direction = '>';       // '>' a request received, '<' a reply sent
+    std::vector<std::uint8_t> bytes;   // the characters on the line
     std::string text;           // the bytes, printable, STX and ETX shown as '.'
     std::string note;           // "dropped: no frame", "rebooting", "no reply", ...
     std::string line;           // the whole line, for messages
@@ -37,6 +38,9 @@ public:
     std::vector<LoggedFrame> Frames() const;
     // The request frames received whole (dropped bytes left out), in order.
     std::vector<LoggedFrame> Requests() const;
+    // Characters of every frame logged, both ways: the line's busy time at
+    // one character time each.
+    std::uint64_t Characters() const;
     // How many firmware parts of a 5170 upgrade it received (writes of 0x85/3).
     std::size_t UpgradePartsReceived() const;
     // Waits until the log holds a request: woken by each write to the log,
