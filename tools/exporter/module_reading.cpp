@@ -3,142 +3,123 @@
 #include <cerrno>
 #include <cstdint>
 #include <map>
+#include <string_view>
 
-#include "display/statistics_text.h"
-#include "display/status_text.h"
 #include "panels/panel_flows.h"
+#include "panels/panel_table.h"
 #include "panels/panel_view.h"
-#include "panels/signal_monitor.h"
 #include "protocol/setting_ids.h"
 #include "resources/control_ids.h"
+#include "serial/line_fault.h"
 #include "tools/ctl/ctl_text.h"
 
 namespace {
 
-// Collects what the device properties panel shows, and the code of a read
-// that failed, without showing anything.
-class QuietView : public PanelView {
+// Collects the values the panel flows show, and the code of the read that
+// stopped a flow, without showing anything.
+class CollectingView : public PanelView {
 public:
-    void SetValueText(int control, const std::wstring& text) override { texts[control] = text; }
-    void EnableField(int, bool) override {}
-    void EnableButton(int, bool) override {}
-    std::int64_t ReadNumber(int) override { return 0; }
-    std::wstring FieldText(int control) override { return texts[control]; }
-    void PumpPendingMessages() override {}
+    void ShowValue(const FieldValue& value) override { values.insert_or_assign(value.control, value); }
+    void ShowReadError(std::uint32_t, std::uint32_t, HvxResult code) override { ShowHandlerError(code); }
     void ShowHandlerError(HvxResult code) override {
         if (!failure) failure = code;
     }
+    void SetValueText(int, const std::wstring&) override {}
+    void EnableField(int, bool) override {}
+    void EnableButton(int, bool) override {}
+    std::int64_t ReadNumber(int) override { return 0; }
+    std::wstring FieldText(int control) override {
+        const auto found = values.find(control);
+        return found == values.end() ? std::wstring() : found->second.shown.text;
+    }
+    void PumpPendingMessages() override {}
     std::wstring PortBoxText() override { return {}; }
     void StorePortName(const std::wstring&) override {}
     std::string ChooseFirmwareFile() override { return {}; }
     void Sleep(std::uint32_t) override {}
 
-    std::map<int, std::wstring> texts;
+    // The value a panel showed in a field; nullptr when it showed none.
+    const FieldValue* Value(PanelId panel, std::uint32_t setting) const {
+        const auto found = values.find(Row(panel, setting).control);
+        return found == values.end() ? nullptr : &found->second;
+    }
+
+    std::map<int, FieldValue> values;
     std::optional<HvxResult> failure;
 };
 
 // The device properties panel's fields the info series carries.
 struct InfoField {
     const char* label;
-    int control;
+    std::uint32_t setting;
 };
 constexpr InfoField kInfoFields[] = {
-    {"type", control_id::kModuleType},
-    {"serial", control_id::kSerialNumber},
-    {"firmware", control_id::kFirmwareVersion},
-    {"hardware", control_id::kHardwareRevision},
-    {"bootloader", control_id::kBootloaderVersion},
+    {"type", device_setting::kType},
+    {"serial", device_setting::kSerialNumber},
+    {"firmware", device_setting::kFirmwareVersion},
+    {"hardware", device_setting::kHardwareRevision},
+    {"bootloader", device_setting::kBootloaderVersion},
 };
 
-// What a value becomes: the panel's text rule decides whether it is a number.
-enum class Rule {
-    Lock,           // "TRUE" for 1
-    Signal,         // a monitor item: its figure, when the panel shows a number
-    StageRatio,     // a bit-error ratio with the markers of every stage but pre-LDPC
-    Frequency,      // kHz, "-" for 0
-    SymbolRate,     // baud, always a number
-    Bitrate,        // bits per second, "-" and "N/A" markers; served in bytes, the base unit
-    Agc,            // "%d"
-    ModulationText, // a label of the modulation info
-};
-
-struct ValueRow {
-    std::uint32_t category;
+// The series each field of the status and statistics panels gives; fields
+// without a row here are not served.
+struct SeriesRow {
+    PanelId panel;
     std::uint32_t setting;
-    Rule rule;
     Metric metric;
-    SignalItem item;          // Rule::Signal
-    const char* label;        // the stage or the modulation info's label
+    const char* label;   // the stage of a ratio, the label of the modulation info; "" for none
+};
+constexpr SeriesRow kSeriesRows[] = {
+    {PanelId::Status, status_setting::kLocked, Metric::Locked, ""},
+    {PanelId::Status, status_setting::kFrequency, Metric::Frequency, ""},
+    {PanelId::Status, status_setting::kModulation, Metric::ModulationInfo, "modulation"},
+    {PanelId::Status, status_setting::kCodeRate, Metric::ModulationInfo, "code_rate"},
+    {PanelId::Status, status_setting::kRollOff, Metric::ModulationInfo, "roll_off"},
+    {PanelId::Status, status_setting::kFrameLength, Metric::ModulationInfo, "frame_length"},
+    {PanelId::Status, status_setting::kPilots, Metric::ModulationInfo, "pilots"},
+    {PanelId::Status, status_setting::kSymbolRate, Metric::SymbolRate, ""},
+    {PanelId::Status, status_setting::kBitrate, Metric::Bitrate, ""},
+    {PanelId::Statistics, statistics_setting::kPowerLevel, Metric::PowerLevel, ""},
+    {PanelId::Statistics, statistics_setting::kSnr, Metric::Snr, ""},
+    {PanelId::Statistics, statistics_setting::kMer, Metric::Mer, ""},
+    {PanelId::Statistics, statistics_setting::kEsN0, Metric::EsN0, ""},
+    {PanelId::Statistics, statistics_setting::kEbN0, Metric::EbN0, ""},
+    {PanelId::Statistics, statistics_setting::kLinkMargin, Metric::LinkMargin, ""},
+    {PanelId::Statistics, statistics_setting::kBerPreViterbi, Metric::BitErrorRatio, "pre_viterbi"},
+    {PanelId::Statistics, statistics_setting::kBerPostViterbi, Metric::BitErrorRatio, "post_viterbi"},
+    {PanelId::Statistics, statistics_setting::kBerPreRs, Metric::BitErrorRatio, "pre_rs"},
+    {PanelId::Statistics, statistics_setting::kBerPreLdpc, Metric::BitErrorRatio, "pre_ldpc"},
+    {PanelId::Statistics, statistics_setting::kBerPostLdpc, Metric::BitErrorRatio, "post_ldpc"},
+    {PanelId::Statistics, statistics_setting::kBerPostBch, Metric::BitErrorRatio, "post_bch"},
+    {PanelId::Statistics, statistics_setting::kAgc, Metric::Agc, ""},
 };
 
-// In the panels' order: the status panel, then the statistics panel.
-constexpr ValueRow kValueRows[] = {
-    {category::kReceiverStatus, status_setting::kLocked, Rule::Lock, Metric::Locked, SignalItem::Lock, ""},
-    {category::kReceiverStatus, status_setting::kFrequency, Rule::Frequency, Metric::Frequency, SignalItem::Lock, ""},
-    {category::kReceiverStatus, status_setting::kModulation, Rule::ModulationText, Metric::ModulationInfo,
-     SignalItem::Lock, "modulation"},
-    {category::kReceiverStatus, status_setting::kCodeRate, Rule::ModulationText, Metric::ModulationInfo,
-     SignalItem::Lock, "code_rate"},
-    {category::kReceiverStatus, status_setting::kRollOff, Rule::ModulationText, Metric::ModulationInfo,
-     SignalItem::Lock, "roll_off"},
-    {category::kReceiverStatus, status_setting::kFrameLength, Rule::ModulationText, Metric::ModulationInfo,
-     SignalItem::Lock, "frame_length"},
-    {category::kReceiverStatus, status_setting::kPilots, Rule::ModulationText, Metric::ModulationInfo,
-     SignalItem::Lock, "pilots"},
-    {category::kReceiverStatus, status_setting::kSymbolRate, Rule::SymbolRate, Metric::SymbolRate, SignalItem::Lock, ""},
-    {category::kReceiverStatus, status_setting::kBitrate, Rule::Bitrate, Metric::Bitrate, SignalItem::Lock, ""},
-    {category::kStatistics, statistics_setting::kPowerLevel, Rule::Signal, Metric::PowerLevel, SignalItem::PowerLevel, ""},
-    {category::kStatistics, statistics_setting::kSnr, Rule::Signal, Metric::Snr, SignalItem::Snr, ""},
-    {category::kStatistics, statistics_setting::kMer, Rule::Signal, Metric::Mer, SignalItem::Mer, ""},
-    {category::kStatistics, statistics_setting::kEsN0, Rule::Signal, Metric::EsN0, SignalItem::EsN0, ""},
-    {category::kStatistics, statistics_setting::kEbN0, Rule::Signal, Metric::EbN0, SignalItem::EbN0, ""},
-    {category::kStatistics, statistics_setting::kLinkMargin, Rule::Signal, Metric::LinkMargin, SignalItem::LinkMargin, ""},
-    {category::kStatistics, statistics_setting::kBerPreViterbi, Rule::StageRatio, Metric::BitErrorRatio,
-     SignalItem::Lock, "pre_viterbi"},
-    {category::kStatistics, statistics_setting::kBerPostViterbi, Rule::StageRatio, Metric::BitErrorRatio,
-     SignalItem::Lock, "post_viterbi"},
-    {category::kStatistics, statistics_setting::kBerPreRs, Rule::StageRatio, Metric::BitErrorRatio,
-     SignalItem::Lock, "pre_rs"},
-    {category::kStatistics, statistics_setting::kBerPreLdpc, Rule::Signal, Metric::BitErrorRatio,
-     SignalItem::BerPreLdpc, "pre_ldpc"},
-    {category::kStatistics, statistics_setting::kBerPostLdpc, Rule::Signal, Metric::BitErrorRatio,
-     SignalItem::BerPostLdpc, "post_ldpc"},
-    {category::kStatistics, statistics_setting::kBerPostBch, Rule::Signal, Metric::BitErrorRatio,
-     SignalItem::BerPostBch, "post_bch"},
-    {category::kStatistics, statistics_setting::kAgc, Rule::Agc, Metric::Agc, SignalItem::Lock, ""},
+// Prometheus wants base units: what one of the panels' units is in them.
+struct BaseUnit {
+    std::string_view unit;
+    double factor;
+};
+constexpr BaseUnit kBaseUnits[] = {
+    {"", 1},            // counts, codes and ratios
+    {"dB", 1},
+    {"dBmV", 1},        // no base unit for a level in dB; the metric's name says dBmV
+    {"Bd", 1},
+    {"kHz", 1000},
+    {"bit/s", 1 / 8.0}, // bytes per second
 };
 
-bool IsMarker(const std::wstring& text) { return text == L"-" || text == L"N/A"; }
-
-std::optional<double> Figure(const ValueRow& row, std::uint64_t raw) {
-    const auto value = static_cast<std::uint32_t>(raw);
-    const auto signedValue = static_cast<std::int32_t>(value);
-    switch (row.rule) {
-    case Rule::Lock: return value == 1 ? 1.0 : 0.0;
-    case Rule::Signal: return ShowSignalValue(row.item, raw).figure;
-    // The ratio rule of post-LDPC is that of every stage but pre-LDPC.
-    case Rule::StageRatio: return ShowSignalValue(SignalItem::BerPostLdpc, raw).figure;
-    case Rule::Frequency:
-        if (IsMarker(StatusFrequencyText(value))) return std::nullopt;
-        return value * 1000.0;
-    case Rule::SymbolRate: return static_cast<double>(signedValue);
-    case Rule::Bitrate:
-        if (IsMarker(BitrateText(value))) return std::nullopt;
-        return signedValue / 8.0;
-    case Rule::Agc: return static_cast<double>(signedValue);
-    case Rule::ModulationText: return std::nullopt;
+// The figure a shown value gives: its flag or its number in base units; none
+// for a marker, a text without a number or a unit without a row above (a
+// new unit shows as a missing series in the tests, never as a wrong figure).
+std::optional<double> Figure(const FieldValue& value) {
+    const ShownValue& shown = value.shown;
+    if (shown.marker) return std::nullopt;
+    if (shown.flag) return *shown.flag ? 1.0 : 0.0;
+    if (!shown.number) return std::nullopt;
+    for (const BaseUnit& base : kBaseUnits) {
+        if (base.unit == value.unit) return *shown.number * base.factor;
     }
     return std::nullopt;
-}
-
-std::wstring ModulationInfoText(std::uint32_t setting, std::uint32_t value) {
-    switch (setting) {
-    case status_setting::kModulation: return ModulationText(value);
-    case status_setting::kCodeRate: return CodeRateText(value);
-    case status_setting::kRollOff: return RollOffPercentText(value);
-    case status_setting::kFrameLength: return FrameLengthText(value);
-    default: return PilotsText(value);
-    }
 }
 
 bool HeldByAnother(int error) { return error == EBUSY || error == EWOULDBLOCK; }
@@ -151,17 +132,26 @@ ModuleReading ModuleLine::Read() {
     ModuleReading reading;
     if (m_app.OpenComPort(PortNameToOpen(m_portText)) != 0) {
         m_info.reset();
-        reading.portBusy = HeldByAnother(m_app.m_openErrno);
+        // A local port locked by another program, or a terminal server that
+        // turns us away because another client has the device.
+        reading.portBusy = HeldByAnother(m_app.m_openErrno) || AnotherClientHasTheDevice(m_app.m_lineFault);
         if (!reading.portBusy) reading.failure = HVX_E_PORT_CLOSED;
         return reading;
     }
     reading.failure = ReadProperties();
     if (!reading.failure) reading.failure = ReadValues(reading.samples);
+    // A terminal server may refuse only after the opening, at the first
+    // exchange: the device is busy then, not the module silent.
+    const bool taken = reading.failure && AnotherClientHasTheDevice(m_app.m_lineFault);
     m_app.CloseComPort();
     if (reading.failure) {
         // Perhaps another module by now: its properties are read again.
         m_info.reset();
         reading.samples.clear();
+        if (taken) {
+            reading.portBusy = true;
+            reading.failure.reset();
+        }
         return reading;
     }
     reading.up = true;
@@ -171,41 +161,39 @@ ModuleReading ModuleLine::Read() {
 
 std::optional<HvxResult> ModuleLine::ReadProperties() {
     if (m_info) return std::nullopt;
-    QuietView view;
+    CollectingView view;
     m_app.m_operatingMode = MODE_NORMAL;
-    ReadDevicePropertiesPanel(m_app, view);
+    Panel(PanelId::Device).read(m_app, view);
     if (view.failure) return view.failure;
     Sample info{Metric::ModuleInfo, {}, 1};
     for (const InfoField& field : kInfoFields) {
-        info.labels.push_back({field.label, ToUtf8(view.texts[field.control])});
+        const FieldValue* value = view.Value(PanelId::Device, field.setting);
+        info.labels.push_back({field.label, value ? ToUtf8(value->shown.text) : std::string()});
     }
     m_info = std::move(info);
     return std::nullopt;
 }
 
 std::optional<HvxResult> ModuleLine::ReadValues(std::vector<Sample>& samples) {
+    CollectingView view;
+    m_app.m_operatingMode = MODE_NORMAL;
+    for (const PanelId panel : {PanelId::Status, PanelId::Statistics}) {
+        Panel(panel).read(m_app, view);
+        if (view.failure) return view.failure;
+    }
     Sample modulation{Metric::ModulationInfo, {}, 1};
     bool modulationShown = false;
-    for (const ValueRow& row : kValueRows) {
-        std::uint64_t raw = 0;
-        HvxResult result = HVX_OK;
-        if (HvxSettingSize(row.category, row.setting) == 8) {
-            result = HvxGetSetting64(row.setting, &raw);
-        } else {
-            std::uint32_t value = 0;
-            result = HvxGetSetting(row.category, row.setting, &value);
-            raw = value;
-        }
-        if (result != HVX_OK) return result;
-
-        if (row.rule == Rule::ModulationText) {
-            const std::wstring text = ModulationInfoText(row.setting, static_cast<std::uint32_t>(raw));
-            // The series stands for a detected modulation.
-            if (row.setting == status_setting::kModulation) modulationShown = !IsMarker(text);
-            modulation.labels.push_back({row.label, ToUtf8(text)});
+    for (const SeriesRow& row : kSeriesRows) {
+        const FieldValue* value = view.Value(row.panel, row.setting);
+        if (value == nullptr) continue;
+        if (row.metric == Metric::ModulationInfo) {
+            // The series stands for a detected modulation; its labels are the
+            // panel's texts, markers included.
+            if (row.setting == status_setting::kModulation) modulationShown = !value->shown.marker;
+            modulation.labels.push_back({row.label, ToUtf8(value->shown.text)});
             continue;
         }
-        if (const std::optional<double> figure = Figure(row, raw)) {
+        if (const std::optional<double> figure = Figure(*value)) {
             Sample sample{row.metric, {}, *figure};
             if (row.metric == Metric::BitErrorRatio) sample.labels.push_back({"stage", row.label});
             samples.push_back(std::move(sample));
