@@ -22,7 +22,7 @@ class ExporterRefuses : public ::testing::TestWithParam<Refusal> {};
 TEST_P(ExporterRefuses, WithTheUsageStatusAndTheReason) {
     std::vector<std::string> command{ExporterProgramPath()};
     command.insert(command.end(), GetParam().args.begin(), GetParam().args.end());
-    const ProgramRun run = RunProgram(command);
+    const ProcessResult run = RunToEnd(command);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExporterCommandLine, HelpNamesEveryOptionAndTheDefaultPort) {
-    const ProgramRun run = RunProgram({ExporterProgramPath(), "/dev/ttyUSB0", "--help"});
+    const ProcessResult run = RunToEnd({ExporterProgramPath(), "/dev/ttyUSB0", "--help"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     for (const ExporterOption& option : ExporterOptions()) {
         EXPECT_NE(run.out.find("--" + std::string(option.name)), std::string::npos) << option.name;
@@ -53,7 +53,7 @@ TEST(ExporterCommandLine, HelpNamesEveryOptionAndTheDefaultPort) {
 }
 
 TEST(ExporterCommandLine, VersionIsTheProjects) {
-    const ProgramRun run = RunProgram({ExporterProgramPath(), "--version"});
+    const ProcessResult run = RunToEnd({ExporterProgramPath(), "--version"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, std::string("hvx5170-exporter ") + HVX_VERSION_TEXT + "\n");
 }
@@ -65,7 +65,7 @@ TEST(ExporterCommandLine, RunsWithOptionsAnywhereAndStopsCleanly) {
     const std::string text = first.Scrape();
     EXPECT_TRUE(SeriesValue(text, "hvx5170_up", "--odd-name")) << text;
 
-    const ProgramRun taken = RunProgram(
+    const ProcessResult taken = RunToEnd(
         {ExporterProgramPath(), "--listen", "127.0.0.1:" + std::to_string(first.Port()), "/dev/ttyUSB0"});
     EXPECT_EQ(taken.exitCode, 1);
     EXPECT_NE(taken.err.find("cannot listen on 127.0.0.1:" + std::to_string(first.Port())), std::string::npos)

@@ -42,7 +42,7 @@ std::size_t Readings(const SimProgram& sim) {
 }
 
 void ExpectPromtoolClean(const std::string& text) {
-    const ProgramRun check = RunProgram({PromtoolPath(), "check", "metrics"}, text);
+    const ProcessResult check = PromtoolCheckMetrics(text);
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
     EXPECT_EQ(check.out + check.err, "") << text;
 }

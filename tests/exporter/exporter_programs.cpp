@@ -5,13 +5,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,9 +18,8 @@
 #include <thread>
 
 #include "tests/exporter/listening_port.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/terminal_server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,55 +30,11 @@ int PollMs(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-pid_t Spawn(const std::vector<std::string>& args, int inFd, int outFd, int errFd) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (inFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, inFd, STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error("cannot start " + args[0]);
-    return pid;
+std::vector<std::string> ExporterCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> command{ExporterProgramPath(), "--listen", "127.0.0.1:0"};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
 }
-
-int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-
-void EndProcess(pid_t pid, int signalNumber) {
-    if (pid <= 0) return;
-    kill(pid, signalNumber);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
-
-// A temporary file for a child's input or output.
-struct TempFile {
-    TempFile() {
-        path = (std::filesystem::temp_directory_path() / "hvx-exporter-test-XXXXXX").string();
-        fd = mkstemp(path.data());
-        if (fd < 0) throw std::runtime_error("mkstemp failed");
-    }
-    ~TempFile() {
-        close(fd);
-        unlink(path.c_str());
-    }
-    std::string Text() const {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::string path;
-    int fd = -1;
-};
 
 std::string UrlEncode(const std::string& text) {
     std::string out;
@@ -149,26 +103,15 @@ HttpAnswer HttpGet(std::uint16_t port, const std::string& path) {
     return HttpExchange(port, "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
 }
 
-ExporterProgram::ExporterProgram(const std::vector<std::string>& args) {
-    std::vector<std::string> command{ExporterProgramPath(), "--listen", "127.0.0.1:0"};
-    command.insert(command.end(), args.begin(), args.end());
-    int err[2];
-    if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    m_pid = Spawn(command, -1, out, err[1]);
-    close(out);
-    close(err[1]);
-    std::string line;
-    const std::optional<std::uint16_t> port = ReadListeningPort(err[0], line);
-    close(err[0]);
-    if (!port) {
-        EndProcess(m_pid, SIGKILL);
-        throw std::runtime_error("hvx5170-exporter did not start: " + line);
-    }
+// Its standard error comes through the output's pipe: the first line says
+// where it listens.
+ExporterProgram::ExporterProgram(const std::vector<std::string>& args)
+    : m_child(ExporterCommand(args), {}, ChildProcess::kToOutput) {
+    const std::optional<std::string> line = m_child.ReadLine(kEventDeadline);
+    const std::optional<std::uint16_t> port = line ? ListeningPortIn(*line) : std::nullopt;
+    if (!port) throw std::runtime_error("hvx5170-exporter did not start: " + m_child.OutputSoFar());
     m_port = *port;
 }
-
-ExporterProgram::~ExporterProgram() { EndProcess(m_pid, SIGKILL); }
 
 std::string ExporterProgram::Scrape() const {
     const HttpAnswer answer = HttpGet(m_port, "/metrics");
@@ -176,13 +119,7 @@ std::string ExporterProgram::Scrape() const {
     return answer.status == 200 ? answer.body : std::string();
 }
 
-int ExporterProgram::Stop() {
-    kill(m_pid, SIGTERM);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
-    m_pid = -1;
-    return ExitCode(status);
-}
+int ExporterProgram::Stop() { return m_child.Stop(SIGTERM).exitCode; }
 
 std::optional<double> SeriesValue(const std::string& text, const std::string& name, const std::string& port,
                                   const std::string& labels) {
@@ -205,39 +142,30 @@ PrometheusProgram::PrometheusProgram(const std::filesystem::path& dir, std::uint
                           << "  - job_name: hvx5170\n"
                           << "    static_configs:\n"
                           << "      - targets: ['127.0.0.1:" << target << "']\n";
-    const int log = open((dir / "prometheus.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    m_pid = Spawn({"/usr/bin/prometheus", "--config.file=" + config.string(),
-                   "--storage.tsdb.path=" + (dir / "data").string(),
-                   "--web.listen-address=127.0.0.1:" + std::to_string(m_port)},
-                  -1, log, log);
+    const std::filesystem::path logPath = dir / "prometheus.log";
+    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (log < 0) throw std::runtime_error("cannot write " + logPath.string());
+    m_child = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/prometheus", "--config.file=" + config.string(),
+                                 "--storage.tsdb.path=" + (dir / "data").string(),
+                                 "--web.listen-address=127.0.0.1:" + std::to_string(m_port)},
+        Environment{}, log, log);
     close(log);
     const auto deadline = Clock::now() + kEventDeadline;
     while (HttpGet(m_port, "/-/ready").status != 200) {
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            throw std::runtime_error("prometheus ended at its start; see " + (dir / "prometheus.log").string());
-        }
-        if (Clock::now() > deadline) throw std::runtime_error("prometheus did not become ready");
+        if (Clock::now() > deadline) throw std::runtime_error("prometheus did not become ready; see " + logPath.string());
         // Its readiness is only told by asking.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
-PrometheusProgram::~PrometheusProgram() { EndProcess(m_pid, SIGKILL); }
-
 std::string PrometheusProgram::Query(const std::string& expression) const {
     return HttpGet(m_port, "/api/v1/query?query=" + UrlEncode(expression)).body;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& input) {
-    TempFile in, out, err;
-    if (write(in.fd, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-        throw std::runtime_error("cannot write the input");
-    }
-    lseek(in.fd, 0, SEEK_SET);
-    const pid_t pid = Spawn(args, in.fd, out.fd, err.fd);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {ExitCode(status), out.Text(), err.Text()};
+ProcessResult PromtoolCheckMetrics(const std::string& text) {
+    ScratchDir dir("exporter-metrics");
+    const std::filesystem::path file = dir / "metrics.txt";
+    std::ofstream(file) << text;
+    return RunToEnd({"/bin/sh", "-c", "exec \"$0\" check metrics < \"$1\"", PromtoolPath(), file.string()});
 }

@@ -1,5 +1,5 @@
-// The exporter and Debian's Prometheus as real processes for the tests, and
-// plain HTTP to reach them.
+// The exporter and Debian's Prometheus as real processes for the tests
+// (started through the test-support library), and plain HTTP to reach them.
 #pragma once
 
 #include <sys/types.h>
@@ -7,9 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/child_process.h"
 
 // How long a test waits for an event before it fails.
 inline constexpr std::chrono::seconds kEventDeadline{30};
@@ -35,7 +38,6 @@ HttpAnswer HttpGet(std::uint16_t port, const std::string& path);
 class ExporterProgram {
 public:
     explicit ExporterProgram(const std::vector<std::string>& args);
-    ~ExporterProgram();
     ExporterProgram(const ExporterProgram&) = delete;
     ExporterProgram& operator=(const ExporterProgram&) = delete;
 
@@ -44,10 +46,10 @@ public:
     std::string Scrape() const;
     // SIGTERM, then its exit status (-1 for a signal).
     int Stop();
-    pid_t Pid() const { return m_pid; }
+    pid_t Pid() const { return m_child.Pid(); }
 
 private:
-    pid_t m_pid = -1;
+    ChildProcess m_child;
     std::uint16_t m_port = 0;
 };
 
@@ -60,7 +62,6 @@ std::optional<double> SeriesValue(const std::string& text, const std::string& na
 class PrometheusProgram {
 public:
     PrometheusProgram(const std::filesystem::path& dir, std::uint16_t target, const std::string& interval);
-    ~PrometheusProgram();
     PrometheusProgram(const PrometheusProgram&) = delete;
     PrometheusProgram& operator=(const PrometheusProgram&) = delete;
 
@@ -68,19 +69,14 @@ public:
     std::string Query(const std::string& expression) const;
 
 private:
-    pid_t m_pid = -1;
     std::uint16_t m_port = 0;
+    std::unique_ptr<ChildProcess> m_child;   // started once the configuration is written
 };
 
 // The program paths the build made, and Debian's.
 std::string ExporterProgramPath();
 std::string PromtoolPath();
 
-// Runs a program to its end; its exit status (-1 for a signal), with its
-// standard output and error.
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& input = "");
+// What `promtool check metrics` says of a metrics text (it reads it from its
+// standard input).
+ProcessResult PromtoolCheckMetrics(const std::string& text);
