@@ -158,6 +158,54 @@ TEST(ExporterModules, ReportsAPortHeldByAnotherProgramWithoutReadingIt) {
     EXPECT_EQ(SeriesValue(text, "hvx5170_up", held.Link()), 1) << text;
 }
 
+// Behind a terminal server that turns a second client away (ser2net with
+// kickolduser: false), a device another client holds is busy as well: the
+// refusal comes at the opening or at the first exchange, whichever the route
+// gives, and is neither waited out nor counted as a failed reading.
+struct HeldBehindServer {
+    const char* name;
+    bool exporterOnTelnet;   // else on the raw accepter
+    bool holderOnTelnet;
+};
+
+class ExporterHeldBehindServer : public ::testing::TestWithParam<HeldBehindServer> {};
+
+TEST_P(ExporterHeldBehindServer, IsReportedBusyWhileTheOtherClientHoldsIt) {
+    ScratchDir dir, home;
+    SimProgram sim(dir.Path(), {});
+    Ser2netProgram ser2net(dir.Path(), sim.Link(), OldUser::Kept);
+    const auto url = [&](bool telnet) {
+        const std::wstring text = telnet ? ser2net.TelnetUrl() : ser2net.RawUrl();
+        return std::string(text.begin(), text.end());
+    };
+    const std::string port = url(GetParam().exporterOnTelnet);
+    ExporterProgram exporter({"--min-interval", "0", port});
+    {
+        CtlProgram monitor({"--port", url(GetParam().holderOnTelnet), "monitor"}, home.Path());
+        ASSERT_TRUE(monitor.WaitForLine()) << monitor.Output();   // the monitor holds the device
+        for (int scrape = 0; scrape < 2; ++scrape) {
+            const std::string text = exporter.Scrape();
+            EXPECT_EQ(SeriesValue(text, "hvx5170_port_busy", port), 1) << text;
+            EXPECT_EQ(SeriesValue(text, "hvx5170_up", port), 0) << text;
+            EXPECT_EQ(text.find("hvx5170_reading_errors_total{port="), std::string::npos) << text;
+        }
+        // The monitor was not kicked: it still reads.
+        EXPECT_TRUE(monitor.WaitForLine()) << monitor.Output();
+        monitor.Signal(SIGTERM);
+        monitor.Wait();
+    }
+    ASSERT_TRUE(ser2net.WaitForRelease(sim.Link()));
+    const std::string text = exporter.Scrape();
+    EXPECT_EQ(SeriesValue(text, "hvx5170_port_busy", port), 0) << text;
+    EXPECT_EQ(SeriesValue(text, "hvx5170_up", port), 1) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ExporterHeldBehindServer,
+                         ::testing::Values(HeldBehindServer{"RawWhileTelnetHolds", false, true},
+                                           HeldBehindServer{"TelnetWhileRawHolds", true, false},
+                                           HeldBehindServer{"TelnetWhileTelnetHolds", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A module that goes away is down at the next scrape, the other one is not
 // disturbed, and it is back at the first scrape after it returns.
 struct Disappearance {
