@@ -6,7 +6,7 @@
 #include <string>
 
 #include "resources/profile_key.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 class QApplication;
 

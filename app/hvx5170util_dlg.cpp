@@ -40,8 +40,8 @@
 #include "panels/upgrade_panel.h"
 #include "resources/control_ids.h"
 #include "resources/dialog_templates.h"
-#include "serial/network_address.h"
-#include "serial/port_info.h"
+#include "serial/network/network_address.h"
+#include "serial/discovery/port_info.h"
 
 namespace {
 

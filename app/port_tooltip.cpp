@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "serial/network_address.h"
+#include "serial/network/network_address.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "serial/port_info.h"
+#include "serial/discovery/port_info.h"
 
 // "/dev/ttyUSB0", then one line for each detail the system gives: the driver,
 // the USB adapter, its serial number and the stable /dev/serial/by-id alias.

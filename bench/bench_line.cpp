@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "bench/bench_child.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 #include "tests/support/firmware_image.h"
 #include "tests/support/terminal_server.h"
 

@@ -17,7 +17,7 @@
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
 #include "bench/bench_stats.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 namespace {
 

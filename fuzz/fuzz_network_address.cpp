@@ -4,7 +4,7 @@
 // parses has a printable host and a port in range, and written out again it
 // parses to the same address; a shown name is bounded and free of control
 // characters.
-#include "serial/network_address.h"
+#include "serial/network/network_address.h"
 #include "serial/port_path.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // same events, never more data than bytes, never a payload beyond its bound.
 // Then the input taken as data: escaped and decoded, it must come back as it
 // was, with no event.
-#include "serial/telnet_codec.h"
+#include "serial/network/telnet_codec.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "protocol/module_family.h"
 #include "protocol/setting_ids.h"
 #include "resources/control_ids.h"
-#include "serial/network_address.h"
+#include "serial/network/network_address.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "panels/panel_view.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 // Category 0x01 (read in modes 0 and 1; FPGA and firmware versions in mode 0 only).
 void ResetDevicePropertiesPanel(Hvx5170UtilAppCore& app, PanelView& view);

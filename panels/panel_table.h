@@ -18,7 +18,7 @@
 
 #include "display/shown_value.h"
 #include "panels/panel_view.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 struct PanelTable;
 

@@ -37,7 +37,7 @@
 #include <string>
 
 #include "protocol/hvx_handler.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 // What a monitor can show, in the order a reading reads them.
 enum class SignalItem : std::size_t {

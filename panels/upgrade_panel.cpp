@@ -11,7 +11,7 @@
 #include "panels/panel_view.h"
 #include "protocol/setting_ids.h"
 #include "resources/control_ids.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 namespace {
 

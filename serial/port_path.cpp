@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "serial/network_address.h"
+#include "serial/network/network_address.h"
 
 namespace {
 

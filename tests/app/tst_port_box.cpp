@@ -12,7 +12,7 @@
 #include "app/port_tooltip.h"
 #include "controls/qx_combo.h"
 #include "controls/qx_edit.h"
-#include "serial/network_address.h"
+#include "serial/network/network_address.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/fake_system.h"
 #include "tests/app/sim_line.h"

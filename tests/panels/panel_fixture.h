@@ -8,7 +8,7 @@
 
 #include "module_line.h"
 #include "panels/panel_flows.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 #include "tests/support/recording_view.h"
 
 inline HvxSimOptions SteadyModule(std::uint32_t mode = 0) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 // Opens name, retrying while it is missing (the simulator's line is away for
 // a moment after a hang-up). A line that never comes back shows as a CTest

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "panels/panel_flows.h"
-#include "serial/line_speed.h"
+#include "serial/local/line_speed.h"
 #include "tests/reliability/line_view.h"
 #include "tests/reliability/processes.h"
 

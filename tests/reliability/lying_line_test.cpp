@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "protocol/hvx_handler.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 #include "serial/line_io.h"
 #include "tests/reliability/processes.h"
 

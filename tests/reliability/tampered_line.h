@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 struct ReplyChange {
     std::uint32_t category = 0;

@@ -17,8 +17,8 @@
 
 #include "panels/panel_flows.h"
 #include "protocol/hvx_handler.h"
-#include "serial/network_line.h"
-#include "serial/network_port.h"
+#include "serial/network/network_line.h"
+#include "session/network_transport.h"
 #include "tests/reliability/connected_line.h"
 #include "tests/reliability/line_view.h"
 #include "tests/reliability/processes.h"

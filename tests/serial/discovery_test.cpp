@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

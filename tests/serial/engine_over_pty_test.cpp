@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 #include "tests/serial/pty_peer.h"
 
 namespace {

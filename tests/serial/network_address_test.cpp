@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "serial/network_address.h"
+#include "serial/network/network_address.h"
 
 namespace {
 

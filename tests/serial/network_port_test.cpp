@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/exchange_pace.h"
-#include "serial/hvx_app_core.h"
-#include "serial/network_connect.h"
-#include "serial/network_port.h"
+#include "serial/network/exchange_pace.h"
+#include "session/hvx_app_core.h"
+#include "serial/network/network_connect.h"
+#include "session/network_transport.h"
 #include "tests/support/terminal_server.h"
 #include "tests/serial/terminal_server_peer.h"
 

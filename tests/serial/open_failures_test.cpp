@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/hvx_app_core.h"
-#include "serial/port_calls.h"
+#include "session/hvx_app_core.h"
+#include "serial/local/port_calls.h"
 #include "tests/serial/pty_peer.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/hvx_app_core.h"
-#include "serial/port_calls.h"
+#include "session/hvx_app_core.h"
+#include "serial/local/port_calls.h"
 #include "tests/serial/kernel_line_settings.h"
 #include "tests/serial/pty_peer.h"
 #include "tests/support/scratch_dir.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/port_info.h"
+#include "serial/discovery/port_info.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "serial/telnet_codec.h"
+#include "serial/network/telnet_codec.h"
 
 namespace {
 

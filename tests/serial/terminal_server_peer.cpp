@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/telnet_codec.h"
+#include "serial/network/telnet_codec.h"
 
 namespace {
 namespace t = telnet;

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 #include "serial/line_io.h"
 #include "tests/serial/pty_peer.h"
 

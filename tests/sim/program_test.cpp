@@ -15,7 +15,7 @@
 #include <iterator>
 
 #include "protocol/hvx_handler.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 #include "tests/support/module_answer.h"
 #include "tests/support/programs.h"
 #include "tests/support/scratch_dir.h"

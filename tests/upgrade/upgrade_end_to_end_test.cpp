@@ -12,7 +12,7 @@
 
 #include "panels/panel_flows.h"
 #include "panels/upgrade_panel.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 #include "tests/support/firmware_image.h"
 #include "tests/support/programs.h"
 #include "tests/support/recording_view.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "panels/upgrade_panel.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 #include "tests/support/firmware_image.h"
 #include "tests/support/recording_view.h"
 #include "tests/support/scratch_dir.h"

@@ -7,7 +7,7 @@
 
 #include "protocol/hvx_handler.h"
 #include "protocol/setting_ids.h"
-#include "serial/port_info.h"
+#include "serial/discovery/port_info.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_json.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "serial/process_list.h"
+#include "serial/local/process_list.h"
 
 namespace {
 

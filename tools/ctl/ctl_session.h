@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 class PanelView;
 

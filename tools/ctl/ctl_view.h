@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "panels/panel_view.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 class ConsoleView : public PanelView {
 public:

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "protocol/hvx_handler.h"
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 #include "tools/exporter/exporter_words.h"
 
 struct Label {

@@ -1,4 +1,4 @@
-#include "serial/line_speed.h"
+#include "serial/local/line_speed.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>

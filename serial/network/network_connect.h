@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "serial/network_address.h"
+#include "serial/network/network_address.h"
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 

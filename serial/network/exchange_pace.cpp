@@ -1,8 +1,8 @@
-#include "serial/exchange_pace.h"
+#include "serial/network/exchange_pace.h"
 
 #include <algorithm>
 
-#include "serial/line_speed.h"
+#include "serial/local/line_speed.h"
 
 void ExchangePace::Sent(std::size_t bytes, Clock::time_point at) {
     m_sentAt = at;

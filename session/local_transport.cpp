@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 #include "serial/line_io.h"
 
 namespace {

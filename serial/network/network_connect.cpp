@@ -1,4 +1,4 @@
-#include "serial/network_connect.h"
+#include "serial/network/network_connect.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

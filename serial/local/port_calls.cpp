@@ -1,10 +1,10 @@
-#include "serial/port_calls.h"
+#include "serial/local/port_calls.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 
-#include "serial/line_speed.h"
+#include "serial/local/line_speed.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serial/controlling_terminal.h"
+#include "serial/local/controlling_terminal.h"
 
 #include <sys/sysmacros.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "serial/process_list.h"
+#include "serial/local/process_list.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "serial/hvx_app_core.h"
+#include "session/hvx_app_core.h"
 
 // Connects to the terminal server named (tcp:// or rfc2217://), sets its line
 // up and registers the network transport. 0 when open; -1 for every failure,

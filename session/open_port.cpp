@@ -9,16 +9,16 @@
 #include <cstring>
 #include <string>
 
-#include "serial/controlling_terminal.h"
-#include "serial/hvx_app_core.h"
+#include "serial/local/controlling_terminal.h"
+#include "session/hvx_app_core.h"
 #include "serial/line_io.h"
-#include "serial/line_speed.h"
-#include "serial/network_address.h"
-#include "serial/network_line.h"
-#include "serial/network_port.h"
-#include "serial/port_calls.h"
+#include "serial/local/line_speed.h"
+#include "serial/network/network_address.h"
+#include "serial/network/network_line.h"
+#include "session/network_transport.h"
+#include "serial/local/port_calls.h"
 #include "serial/port_path.h"
-#include "serial/port_release.h"
+#include "serial/local/port_release.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serial/port_release.h"
+#include "serial/local/port_release.h"
 
 #include <sys/file.h>
 #include <sys/ioctl.h>

@@ -7,8 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "serial/hvx_app_core.h"
-#include "serial/port_info.h"
+#include "serial/discovery/port_info.h"
 
 namespace {
 
@@ -72,13 +71,4 @@ std::vector<std::string> ComPortNames(const std::string& classDir) {
         return NaturalLess(a, b);
     });
     return names;
-}
-
-void Hvx5170UtilAppCore::EnumerateComPorts(const std::string& sysfsRoot) {
-    // Kernel tty names are plain ASCII.
-    for (const std::string& name : ComPortNames(sysfsRoot)) {
-        std::wstring wide;
-        for (const char c : name) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-        m_portNames.push_back(wide);
-    }
 }

@@ -13,7 +13,7 @@
 
 #include "protocol/hvx_handler.h"
 #include "serial/prompt_wakeups.h"
-#include "serial/reply_wakeup.h"
+#include "serial/local/reply_wakeup.h"
 #include "serial/line_fault.h"
 
 class NetworkLine;
@@ -39,7 +39,7 @@ public:
     // Registers ComPortSend/ComPortReceive/ComPortDelay/MessagePumpCallback.
     int OpenComPort(const std::wstring& name);
     // A name such as "tcp://HOST:PORT" or "rfc2217://HOST:PORT" opens a
-    // connection to a terminal server instead (serial/network_port.h).
+    // connection to a terminal server instead (session/network_transport.h).
     // Restores the line settings found at opening, gives up exclusivity and
     // the lock, closes, sets m_comHandle to -1.
     void CloseComPort();
@@ -82,7 +82,7 @@ public:
     LineFault m_lineFault = LineFault::None;
     // Set once per network port when its exchanges are mostly far slower than
     // the line allows: which terminal-server option is probably missing
-    // (serial/exchange_pace.h). A front end says it once and may clear it.
+    // (serial/network/exchange_pace.h). A front end says it once and may clear it.
     std::string m_lineNotice;
 };
 

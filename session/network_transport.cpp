@@ -1,11 +1,11 @@
-#include "serial/network_port.h"
+#include "session/network_transport.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "serial/line_io.h"
-#include "serial/network_line.h"
+#include "serial/network/network_line.h"
 
 namespace {
 

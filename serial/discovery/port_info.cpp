@@ -1,6 +1,6 @@
 // Port details from sysfs: the tty's device link leads to the driver and, for
 // a USB adapter, up to the USB device with its identifiers and strings.
-#include "serial/port_info.h"
+#include "serial/discovery/port_info.h"
 
 #include <algorithm>
 #include <filesystem>

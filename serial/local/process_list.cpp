@@ -1,4 +1,4 @@
-#include "serial/process_list.h"
+#include "serial/local/process_list.h"
 
 #include <dirent.h>
 #include <fcntl.h>

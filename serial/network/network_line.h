@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "serial/exchange_pace.h"
+#include "serial/network/exchange_pace.h"
 #include "serial/line_fault.h"
-#include "serial/network_address.h"
-#include "serial/network_connect.h"
-#include "serial/telnet_codec.h"
+#include "serial/network/network_address.h"
+#include "serial/network/network_connect.h"
+#include "serial/network/telnet_codec.h"
 
 class NetworkLine {
 public:

@@ -1,4 +1,4 @@
-#include "serial/reply_wakeup.h"
+#include "serial/local/reply_wakeup.h"
 
 #include <sys/sysmacros.h>
 

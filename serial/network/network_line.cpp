@@ -1,4 +1,4 @@
-#include "serial/network_line.h"
+#include "serial/network/network_line.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,7 +13,7 @@
 
 #include "protocol/false_warnings.h"
 #include "serial/line_io.h"
-#include "serial/line_speed.h"
+#include "serial/local/line_speed.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 // good) and turn away every later user but root.
 #pragma once
 
-#include "serial/line_speed.h"
+#include "serial/local/line_speed.h"
 
 // settings is null when the line's settings could not be read.
 void RememberOpenPort(int fd, const SavedLineSettings* settings);
