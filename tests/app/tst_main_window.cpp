@@ -308,7 +308,10 @@ void MainWindowTest::escapeAndEnterDoNothing()
     run.ClearTrace();
 
     QTest::keyClick(target, Qt::Key(key));
-    QTest::qWait(50);
+    // Whatever the key set going has run once an event posted after it has.
+    bool delivered = false;
+    QTimer::singleShot(0, &run.dlg(), [&delivered] { delivered = true; });
+    QTRY_VERIFY(delivered);
 
     QVERIFY(run.dlg().isVisible());
     for (const auto& spy : clicks)

@@ -1,7 +1,10 @@
 // ports, catalogue, get, get64, set, the exit statuses and the port choice.
 #include <fstream>
 #include <regex>
+#include <set>
+#include <utility>
 
+#include "protocol/hvx_handler.h"
 #include "tests/ctl/ctl_fixture.h"
 #include "tests/support/stored_port.h"
 
@@ -264,11 +267,19 @@ TEST_F(CtlTest, CatalogueListsEverySettingTabSeparated) {
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front(), "category\tsetting\tsize\tfactor\tname");
     rows.erase(rows.begin());
-    EXPECT_EQ(rows.size(), 174u);
+    // Every setting the engine knows, each once.
+    std::set<std::pair<unsigned long, unsigned long>> listed;
     for (const std::string& row : rows) {
         EXPECT_TRUE(std::regex_match(row, std::regex("0x[0-9A-F]{2}\t[0-9]+\t(1|2|4|6|8|16)\t[0-9]+\t.+")))
             << row;
+        std::size_t end = 0;
+        const unsigned long category = std::stoul(row, &end, 16);
+        const unsigned long setting = std::stoul(row.substr(end + 1));
+        EXPECT_TRUE(listed.emplace(category, setting).second) << "listed twice: " << row;
     }
+    std::set<std::pair<unsigned long, unsigned long>> known;
+    for (const HvxSettingInfo& info : HvxSettingsCatalogue()) known.emplace(info.category, info.setting);
+    EXPECT_EQ(listed, known);
     const char* expected[] = {
         "0x01\t0\t1\t1\tAll settings in this category (RO)",
         "0x01\t13\t4\t10\tRF level calibration",

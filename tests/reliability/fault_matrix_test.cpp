@@ -9,7 +9,6 @@
 #include <ostream>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,9 +75,8 @@ const char* OperationName(Operation operation) {
 
 // The firmware image the upgrades send: three parts, the last one short.
 std::vector<std::uint8_t> Image() {
-    std::vector<std::uint8_t> image(2 * kHvxPartSize + 300);
-    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-    return image;
+    const std::string bytes = ImageBytes(2 * kHvxPartSize + 300);
+    return {bytes.begin(), bytes.end()};
 }
 
 const std::vector<std::uint8_t>* g_image = nullptr;
@@ -98,11 +96,6 @@ HvxResult Upgrade(const Module& module, const std::vector<std::uint8_t>& image) 
     g_imageOffset = 0;
     return HvxUpgradeFirmware(static_cast<std::int32_t>(image.size()), module.updateType, &ReadImage,
                               &IgnoreProgress);
-}
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void PrintTo(const Module& module, std::ostream* out) { *out << module.name; }
@@ -181,7 +174,7 @@ TEST_P(FaultMatrixTest, GivesItsResultAndTheNextRequestItsOwnAnswer) {
         // A fresh upgrade runs from the start and the module gets the whole image.
         std::filesystem::remove(imageOut);
         EXPECT_EQ(Upgrade(module, image), HVX_OK) << sim.Log();
-        EXPECT_EQ(ReadFile(imageOut), image);
+        EXPECT_EQ(FileBytes(imageOut), std::string(image.begin(), image.end()));
     } else {
         std::uint32_t serial = 0;
         EXPECT_EQ(HvxGetSetting(0x01, 4, &serial), HVX_OK) << sim.Log();

@@ -37,6 +37,9 @@ public:
     std::size_t UpgradePartsReceived() const { return m_sim->Log().UpgradePartsReceived(); }
     // Waits until a request has reached the simulator.
     bool WaitForRequest() const { return m_sim->Log().WaitForRequest(); }
+    // Waits until the line is back after a hang-up: the simulator prints the
+    // new line's path once its link leads there. False when it says nothing.
+    bool WaitForReplug() { return m_sim->Process().ReadLine().has_value(); }
     // The whole log, for messages.
     std::string Log() const { return m_sim->Log().Text(); }
     // What it wrote to its standard error.

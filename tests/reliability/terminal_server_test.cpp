@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,11 +93,8 @@ TEST_P(UpgradeThroughTerminalServer, LeavesTheImageIntact) {
     ScratchDir dir;
     const fs::path firmware = dir.Path() / "firmware.hvx";
     const fs::path imageOut = dir.Path() / "image.out";
-    {
-        // Three parts, the last one short; every byte value, IAC among them.
-        std::ofstream out(firmware, std::ios::binary);
-        for (std::uint32_t i = 0; i < 2 * kHvxPartSize + 300; ++i) out.put(static_cast<char>(255 - i % 256));
-    }
+    // Three parts, the last one short; every byte value, IAC among them.
+    WriteImage(firmware, 2 * kHvxPartSize + 300);
     std::vector<std::string> options = family.options;
     options.insert(options.end(), {"--image-out", imageOut.string()});
     SimProgram sim(dir.Path(), options);

@@ -4,13 +4,10 @@
 // reconnects.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "panels/panel_flows.h"
@@ -22,11 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Waits until the simulator's line is back (its link is renewed).
-void WaitForLine(const SimProgram& sim) {
-    while (!fs::exists(sim.Link())) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
 
 TEST(UnplugTest, PanelReadEndsAndChoosingThePortAgainReconnects) {
     ScratchDir dir;
@@ -49,7 +41,7 @@ TEST(UnplugTest, PanelReadEndsAndChoosingThePortAgainReconnects) {
     RefreshAll(app, view);
     EXPECT_EQ(view.errors, std::vector<HvxResult>(6, HVX_E_TX_FAILED));
 
-    WaitForLine(sim);
+    ASSERT_TRUE(sim.WaitForReplug()) << "the line did not come back";
     view.errors.clear();
     view.statusTexts.clear();
     OpenSelectedPort(app, view, false);   // the user picks the same port again
@@ -83,10 +75,7 @@ TEST_P(UpgradeUnplugTest, EndsAndAFreshOneSucceedsAfterReconnecting) {
     ScratchDir dir;
     const fs::path imageOut = dir.Path() / "image.out";
     const fs::path firmware = dir.Path() / "firmware.hvx";
-    {
-        std::ofstream out(firmware, std::ios::binary);
-        for (int i = 0; i < 3000; ++i) out.put(static_cast<char>(i * 5 + i / 11));
-    }
+    WriteImage(firmware, 3000);
     SimProgram sim(dir.Path(), {"--mode", "1", "--erase-ms", "0", "--image-out", imageOut.string(),
                                 "--fault", GetParam().fault});
     Hvx5170UtilAppCore app;
@@ -101,7 +90,7 @@ TEST_P(UpgradeUnplugTest, EndsAndAFreshOneSucceedsAfterReconnecting) {
     EXPECT_EQ(view.Status(), L"Error while upgrading firmware");
     EXPECT_EQ(view.errors, std::vector<HvxResult>{GetParam().code}) << sim.Log();
 
-    WaitForLine(sim);
+    ASSERT_TRUE(sim.WaitForReplug()) << "the line did not come back";
     view.errors.clear();
     OpenSelectedPort(app, view, false);
     EXPECT_EQ(view.texts[1001], L"OK");
@@ -130,10 +119,7 @@ TEST_P(CtlUnplugTest, ExitsOneAndTheNextRunWorks) {
     const CtlUnplug& row = GetParam();
     ScratchDir dir;
     const fs::path firmware = dir.Path() / "firmware.hvx";
-    {
-        std::ofstream out(firmware, std::ios::binary);
-        for (int i = 0; i < 3000; ++i) out.put(static_cast<char>(i));
-    }
+    WriteImage(firmware, 3000);
     SimProgram sim(dir.Path(), row.simOptions);
     std::vector<std::string> args{"--port", sim.Link()};
     for (const std::string& arg : row.command) args.push_back(arg == "FILE" ? firmware.string() : arg);
@@ -142,7 +128,7 @@ TEST_P(CtlUnplugTest, ExitsOneAndTheNextRunWorks) {
     EXPECT_EQ(unplugged.exitCode, 1) << unplugged.err;
     EXPECT_NE(unplugged.err.find("HVX_E_"), std::string::npos) << unplugged.err;
 
-    WaitForLine(sim);
+    ASSERT_TRUE(sim.WaitForReplug()) << "the line did not come back";
     const ProcessResult again = RunCtl(args, dir.Path());
     EXPECT_EQ(again.exitCode, 0) << again.err << sim.Log();
 }

@@ -86,10 +86,7 @@ TEST_P(UpgradeOutcomeTest, EndsWithItsTextAndCodeAndCanStartAgain) {
     ScratchDir dir;
     const fs::path imageOut = dir.Path() / "image.out";
     const fs::path firmware = dir.Path() / "firmware.hvx";
-    {
-        std::ofstream out(firmware, std::ios::binary);
-        for (int i = 0; i < 2500; ++i) out.put(static_cast<char>(i * 13 + i / 7));
-    }
+    WriteImage(firmware, 2500);
     std::vector<std::string> options = outcome.module;
     options.insert(options.end(), {"--image-out", imageOut.string()});
     SimProgram sim(dir.Path(), options);

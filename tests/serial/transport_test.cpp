@@ -108,6 +108,9 @@ TEST_F(PortFixture, ReceiveCollectsAReplySplitOverSeveralWrites) {
     std::thread module([&] {
         WaitUntilInputTaken(app.m_comHandle);   // the first part has been read
         peer.Write(second);
+        // A gap the receive must wait through, as between a module's bursts;
+        // whether it takes the second part before the third comes is its own
+        // choice, so no event of it can be waited for here.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         peer.Write(third);
     });

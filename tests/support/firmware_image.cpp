@@ -3,9 +3,14 @@
 #include <fstream>
 #include <iterator>
 
-std::string WriteImage(const std::filesystem::path& path, std::size_t size) {
+std::string ImageBytes(std::size_t size) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    return bytes;
+}
+
+std::string WriteImage(const std::filesystem::path& path, std::size_t size) {
+    std::string bytes = ImageBytes(size);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     return bytes;
 }
