@@ -100,17 +100,17 @@ static QWidget* CreateControl(QWidget& dialog, const ControlTemplate& c)
     return nullptr;
 }
 
-TemplateWindow BuildTemplateWindow(QWidget& dialog, const DialogTemplate& tpl)
+TemplateWindow BuildTemplateWindow(QWidget& container, const DialogTemplate& tpl)
 {
     TemplateWindow window;
     const QFont font = DialogFont();
-    dialog.setFont(font);
+    container.setFont(font);
     window.units = BaseUnitsOf(font);
 
-    dialog.setFixedSize(ToPixels(tpl, window.units));
+    container.setFixedSize(ToPixels(tpl, window.units));
 
     for (const ControlTemplate& c : tpl.controls) {
-        QWidget* widget = CreateControl(dialog, c);
+        QWidget* widget = CreateControl(container, c);
         if (widget == nullptr)
             continue;
         widget->setGeometry(ToPixels(c, window.units));
@@ -124,7 +124,7 @@ TemplateWindow BuildTemplateWindow(QWidget& dialog, const DialogTemplate& tpl)
 
     // Created after the controls, so that it is destroyed after them.
     auto* captionStyle = new GroupCaptionStyle(MapDialogX(kGroupCaptionIndentUnits, window.units));
-    captionStyle->setParent(&dialog);
+    captionStyle->setParent(&container);
     for (const auto& [c, widget] : window.all) {
         if (c->kind == ControlKind::GroupBox)
             widget->setStyle(captionStyle);

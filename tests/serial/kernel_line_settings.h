@@ -15,4 +15,4 @@ struct KernelLineSettings {
     bool receiverOn = false;          // CREAD
 };
 
-bool ReadKernelLineSettings(int fd, KernelLineSettings* settings);
+bool ReadKernelLineSettings(int fd, KernelLineSettings* out);

@@ -7,4 +7,4 @@
 // The overview: every option and command with an example.
 std::string GeneralHelp();
 // One command in full; empty for a name that is no command.
-std::string CommandHelp(std::string_view command);
+std::string CommandHelp(std::string_view name);
