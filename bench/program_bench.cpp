@@ -83,6 +83,7 @@ Figures MeasureCtlShow(const BenchPrograms& programs) {
         {"status.reference", statusReference.end.wallSeconds * 1e3},
         {"status.simline", statusReference.end.wallSeconds / statusReference.wireSeconds},
         {"status.tool", status.end.wallSeconds / statusReference.end.wallSeconds},
+        {"show.sim.late.p99", showReference.pacing.lateP99Us},
     };
 }
 

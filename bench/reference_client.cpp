@@ -9,7 +9,8 @@
 //   hvx_reference_client PORT EXCHANGES
 //
 // EXCHANGES holds one exchange a line: the request in hex, a space, the
-// reply's length in characters. Prints, for each exchange, the microseconds
+// reply's length in characters. Prints "slice-ns N", the time slice the
+// kernel reported while it ran, then for each exchange the microseconds
 // from the program's start to the end of its reply. Exit status 1 when the
 // port or the list cannot be used or a reply does not come within 5 s.
 #include <fcntl.h>
@@ -94,7 +95,9 @@ int main(int argc, char** argv) {
                            std::chrono::steady_clock::now() - start)
                            .count());
     }
+    const unsigned long long slice = ThreadTimeSliceNs();
     close(fd);
+    std::printf("slice-ns %llu\n", slice);
     for (const long long end : ends) std::printf("%lld\n", end);
     return 0;
 }

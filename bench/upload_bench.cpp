@@ -11,7 +11,9 @@
 #include "bench/bench_child.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
+#include "bench/bench_stats.h"
 #include "bench/reference_run.h"
+#include "serial/prompt_wakeups.h"
 #include "session/hvx_app_core.h"
 #include "tests/support/firmware_image.h"
 #include "tests/support/terminal_server.h"
@@ -98,16 +100,24 @@ Figures MeasurePacedExchanges(const BenchPrograms& programs, int exchanges) {
     Hvx5170UtilAppCore core;
     if (core.OpenComPort(std::wstring(sim->LinePath().begin(), sim->LinePath().end())) != 0)
         throw std::runtime_error("cannot open " + sim->LinePath());
+    // What the kernel gives the tool's thread while its port is open.
+    const double toolSliceUs = static_cast<double>(ThreadTimeSliceNs()) / 1000.0;
     LineCount count;
     RegisterCountingTransport(&core, &count);
     std::uint32_t value = 0;
     HvxGetSetting(0x01, 5, &value);   // the simulator's first answer may come late
     count = LineCount{};
+    std::vector<double> eachMs;
+    eachMs.reserve(static_cast<std::size_t>(exchanges));
     const auto started = BenchClock::now();
+    auto before = started;
     for (int i = 0; i < exchanges; ++i) {
         if (HvxGetSetting(0x01, 5, &value) != HVX_OK) throw std::runtime_error("paced read failed");
+        const auto after = BenchClock::now();
+        eachMs.push_back(std::chrono::duration<double, std::milli>(after - before).count());
+        before = after;
     }
-    const double seconds = std::chrono::duration<double>(BenchClock::now() - started).count();
+    const double seconds = std::chrono::duration<double>(before - started).count();
     core.CloseComPort();
     sim.reset();   // its log complete
     // The same reads, the first one too, from the least client: timed from
@@ -116,12 +126,27 @@ Figures MeasurePacedExchanges(const BenchPrograms& programs, int exchanges) {
     const double referenceMs = ReferenceSpanMs(reference, 0);
     const double toolMs = seconds / exchanges * 1e3;
     const double wireMs = count.BoundSeconds() / exchanges * 1e3;
+    // Typical exchanges: on a shared machine a few exchanges that wait for
+    // another program's time slice decide the means, and they fall on either
+    // program by chance; the medians compare what each does per exchange.
+    const double toolTypicalMs = Median(eachMs);
+    const double referenceTypicalMs = Median(ReferenceExchangeMs(reference, 0));
     return {
         {"exchange.time", toolMs},
         {"exchange.wire", wireMs},
         {"exchange.ratio", toolMs / wireMs},
         {"exchange.reference", referenceMs},
-        {"exchange.simline", referenceMs / wireMs},
-        {"exchange.tool", toolMs / referenceMs},
+        {"exchange.typical", toolTypicalMs},
+        {"exchange.reference.typical", referenceTypicalMs},
+        {"exchange.simline", referenceTypicalMs / wireMs},
+        {"exchange.tool", toolTypicalMs / referenceTypicalMs},
+        {"exchange.simline.mean", referenceMs / wireMs},
+        {"exchange.tool.mean", toolMs / referenceMs},
+        {"exchange.sim.late", reference.pacing.lateMedianUs},
+        {"exchange.sim.late.p99", reference.pacing.lateP99Us},
+        {"exchange.sim.writes", reference.pacing.writesPerReply},
+        {"exchange.sim.fifo", reference.simFifo ? 1.0 : 0.0},
+        {"exchange.slice.tool", toolSliceUs},
+        {"exchange.slice.reference", reference.sliceUs},
     };
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,60 @@ INSTANTIATE_TEST_SUITE_P(Program, LogLines,
                          [](const auto& info) {
                              return info.param.empty() ? std::string("Unpaced") : "Baud" + info.param[1];
                          });
+
+struct PacingCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool paced;
+};
+
+class PacingLine : public testing::TestWithParam<PacingCase> {};
+
+// A paced simulator's log ends with how late its replies' last characters
+// went out, on its own clock: never before the line allows (late >= 0), one
+// write at least per reply, no more than one per character.
+TEST_P(PacingLine, EndsAPacedLogAndNeverShowsAnEarlyReply) {
+    const ScratchDir dir("sim");
+    const std::string log = dir / "log";
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--steady", "--log", log});
+    SimProcess sim(args);
+    {
+        Port port;
+        ASSERT_EQ(port.OpenComPort(Wide(sim.LinePath())), 0);
+        std::uint32_t value = 0;
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(HvxGetSetting(0x01, 5, &value), HVX_OK);
+    }
+    ASSERT_EQ(sim.Stop(), 0);
+
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    const auto at = lines.back().find(" pacing: ");
+    if (!GetParam().paced) {
+        EXPECT_EQ(at, std::string::npos) << lines.back();
+        return;
+    }
+    ASSERT_NE(at, std::string::npos) << lines.back();
+    unsigned replies = 0;
+    unsigned writes = 0;
+    double least = -1;
+    ASSERT_EQ(std::sscanf(lines.back().c_str() + at, " pacing: replies %u writes %u last-character-late-us min %lf",
+                          &replies, &writes, &least),
+              3)
+        << lines.back();
+    EXPECT_EQ(replies, 3u);
+    EXPECT_GE(writes, 3u);
+    EXPECT_LE(writes, 3u * 19u);
+    EXPECT_GE(least, 0.0) << lines.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, PacingLine,
+                         testing::Values(PacingCase{"Unpaced", {}, false},
+                                         PacingCase{"Baud9600", {"--baud", "9600"}, true},
+                                         PacingCase{"Baud256000", {"--baud", "256000"}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Program, StoredSettingsSurviveARestartOfTheProgram) {
     const ScratchDir dir("sim");

@@ -107,7 +107,8 @@ Line:
   --baud N           paces the line at N baud, 10 bits per character, in both
                      directions (default: no pacing)
   --log FILE         one line per request and per reply: time, request
-                     number, hex bytes and text
+                     number, hex bytes and text; with --baud, a last line on
+                     how late the replies went out against the line's times
 
 Faults (repeatable):
   --fault KIND@N[=AMOUNT]        on request number N (1 = the first)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,10 @@ private:
     void Unplug();
     // Waits until `until` or a stop signal; false when stopping.
     bool WaitUntil(Clock::time_point until);
+    // The same, to within a microsecond or two: a wake-up from a timer comes
+    // 20 to 50 µs late on a loaded or virtual machine, so it sleeps until a
+    // little before and watches the clock for the rest.
+    bool WaitPreciselyUntil(Clock::time_point until);
     void TakeInput();
     void HandleFrames();
     // Hands the reply's characters over, each once its last bit would have
@@ -119,6 +124,10 @@ private:
                    const std::function<void()>& whileSending);
     void Log(std::uint32_t number, char direction, const std::vector<std::uint8_t>& bytes,
              const std::string& note);
+    // Paced: how late each reply's last character went out against its due
+    // time, logged once at the end (where a benchmark reads it).
+    void CountLateness(double lateUs);
+    void LogPacing();
 
     HvxSimModel& m_model;
     const HvxSimProgramOptions& m_options;
@@ -130,6 +139,14 @@ private:
     std::ofstream m_log;
     std::vector<std::uint8_t> m_input;
     Clock::time_point m_inputArrives;   // when the last byte in m_input has arrived
+    // Paced replies: how late the last character's write was after its due
+    // time, counted by whole microseconds (the last count: that or more).
+    static constexpr std::size_t kLateBuckets = 10'001;
+    std::vector<std::uint64_t> m_lateUsCounts;
+    std::uint64_t m_pacedReplies = 0;
+    double m_lateLeastUs = 0;
+    double m_lateMostUs = 0;
+    std::uint64_t m_replyWrites = 0;    // write() calls that handed characters over
 };
 
 bool Server::Plug() {
@@ -197,6 +214,14 @@ bool Server::WaitUntil(Clock::time_point until) {
         }
     }
     return false;
+}
+
+bool Server::WaitPreciselyUntil(Clock::time_point until) {
+    constexpr auto kWakeEarly = std::chrono::microseconds(50);
+    if (!WaitUntil(until - kWakeEarly)) return false;
+    while (Clock::now() < until) {
+    }
+    return true;
 }
 
 void Server::TakeInput() {
@@ -295,10 +320,19 @@ void Server::SendReply(const std::vector<std::uint8_t>& bytes, Clock::time_point
                 logged = true;
             }
             const ssize_t written = ::write(m_pty.master, bytes.data() + sent, due - sent);
-            if (written > 0) sent += static_cast<std::size_t>(written);
+            if (written > 0) {
+                sent += static_cast<std::size_t>(written);
+                ++m_replyWrites;
+            }
             if (written < 0 && errno != EAGAIN && errno != EINTR) return;
         }
-        if (sent == bytes.size()) break;
+        if (sent == bytes.size()) {
+            if (m_charTime.count() != 0) {
+                const auto due = start + m_charTime * static_cast<long>(bytes.size());
+                CountLateness(std::chrono::duration<double, std::micro>(Clock::now() - due).count());
+            }
+            break;
+        }
         if (!logged && sent > 0) {
             whileSending();
             logged = true;
@@ -309,7 +343,14 @@ void Server::SendReply(const std::vector<std::uint8_t>& bytes, Clock::time_point
             break;
         }
         if (m_charTime.count() != 0 && due >= sent) {
-            WaitUntil(start + m_charTime * (sent + 1));
+            // The last character completes the reply for its reader: it goes
+            // out on time, the others as soon as the timer wakes this program.
+            const auto next = start + m_charTime * (sent + 1);
+            if (sent + 1 == bytes.size()) {
+                WaitPreciselyUntil(next);
+            } else {
+                WaitUntil(next);
+            }
         } else {
             pollfd out{m_pty.master, POLLOUT, 0};
             poll(&out, 1, 10);
@@ -335,6 +376,37 @@ void Server::Log(std::uint32_t number, char direction, const std::vector<std::ui
     if (!bytes.empty()) m_log << "  |" << text << '|';
     if (!note.empty()) m_log << "  (" << note << ')';
     m_log << '\n';
+    m_log.flush();
+}
+
+void Server::CountLateness(double lateUs) {
+    if (m_lateUsCounts.empty()) m_lateUsCounts.assign(kLateBuckets, 0);
+    m_lateLeastUs = m_pacedReplies == 0 ? lateUs : std::min(m_lateLeastUs, lateUs);
+    m_lateMostUs = m_pacedReplies == 0 ? lateUs : std::max(m_lateMostUs, lateUs);
+    ++m_pacedReplies;
+    ++m_lateUsCounts[static_cast<std::size_t>(std::clamp(lateUs, 0.0, static_cast<double>(kLateBuckets - 1)))];
+}
+
+void Server::LogPacing() {
+    if (!m_log.is_open() || m_pacedReplies == 0) return;
+    // The whole microseconds below which the given share of the replies lies.
+    const auto below = [&](double share) {
+        const auto wanted = static_cast<std::uint64_t>(std::ceil(share * static_cast<double>(m_pacedReplies)));
+        std::uint64_t counted = 0;
+        for (std::size_t us = 0; us < kLateBuckets; ++us) {
+            counted += m_lateUsCounts[us];
+            if (counted >= wanted) return static_cast<double>(us);
+        }
+        return static_cast<double>(kLateBuckets - 1);
+    };
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%10.3f pacing: replies %llu writes %llu last-character-late-us min %.1f median %.0f p90 %.0f "
+                  "p99 %.0f max %.1f\n",
+                  static_cast<double>(NowMs()) / 1000.0, static_cast<unsigned long long>(m_pacedReplies),
+                  static_cast<unsigned long long>(m_replyWrites), m_lateLeastUs, below(0.5), below(0.9),
+                  below(0.99), m_lateMostUs);
+    m_log << line;
     m_log.flush();
 }
 
@@ -369,6 +441,7 @@ int Server::Run() {
         }
     }
     Unplug();
+    LogPacing();
     ::close(m_signals);
     return 0;
 }
