@@ -43,8 +43,18 @@ AddressList Resolve(const NetworkAddress& address, SteadyTime deadline, int* res
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
     const std::string port = std::to_string(address.port);
+
+    // An address written as numbers asks no resolver and cannot hang: taken
+    // here, without the thread (a port opened at every reading would start
+    // one each time).
+    hints.ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
+    addrinfo* numeric = nullptr;
+    if (getaddrinfo(address.host.c_str(), port.c_str(), &hints, &numeric) == 0) {
+        *result = 0;
+        return {numeric, &freeaddrinfo};
+    }
+    hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
 
     auto lookup = std::make_shared<Lookup>();
     std::thread([lookup, hints, host = address.host, port] {
