@@ -80,6 +80,11 @@ public:
     // exchanges on a network port (serial/line_fault.h); None on a local port
     // and while nothing has. Cleared by each opening.
     LineFault m_lineFault = LineFault::None;
+    // A raw network opening waits a few round trips for the terminal
+    // server's refusal, so that OpenComPort can report it. A caller that
+    // reads m_lineFault after a failed first exchange as well learns of a
+    // refusal there and may spare every opening that wait.
+    bool m_awaitRefusalAtOpening = true;
     // Set once per network port when its exchanges are mostly far slower than
     // the line allows: which terminal-server option is probably missing
     // (serial/network/exchange_pace.h). A front end says it once and may clear it.

@@ -41,7 +41,7 @@ int OpenNetworkPort(Hvx5170UtilAppCore& app, const std::wstring& name) {
     if (fd < 0) return Failed(app, error, reason);
     app.m_comHandle = fd;
     app.m_networkLine = std::make_unique<NetworkLine>(address->scheme, fd);
-    if (!app.m_networkLine->CheckNotTurnedAway(deadline, &error, &reason) ||
+    if ((app.m_awaitRefusalAtOpening && !app.m_networkLine->CheckNotTurnedAway(deadline, &error, &reason)) ||
         !app.m_networkLine->Negotiate(deadline, &error, &reason)) {
         app.m_lineFault = app.m_networkLine->Fault();
         app.CloseComPort();

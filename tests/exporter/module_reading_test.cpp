@@ -4,7 +4,6 @@
 // gone out; a server that just closes makes a failed reading.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "tests/serial/terminal_server_peer.h"
@@ -16,29 +15,31 @@ using Answers = TerminalServerPeer::Answers;
 
 struct ServerCase {
     const char* name;
+    const char* host;   // as the port names the server: by number or by name
     Answers answers;
     bool busy;
-    std::optional<HvxResult> failure;
+    bool failed;   // a counted failure (its code depends on when the closing comes)
 };
 
 class ModuleReadingBehindServer : public ::testing::TestWithParam<ServerCase> {};
 
 TEST_P(ModuleReadingBehindServer, TellsABusyDeviceFromAFailedReading) {
     TerminalServerPeer server(GetParam().answers, false);
-    const std::string url = "tcp://127.0.0.1:" + std::to_string(server.Port());
+    const std::string url = "tcp://" + std::string(GetParam().host) + ":" + std::to_string(server.Port());
     ModuleLine line({url.begin(), url.end()});
     const ModuleReading reading = line.Read();
     EXPECT_FALSE(reading.up);
     EXPECT_EQ(reading.portBusy, GetParam().busy);
-    EXPECT_EQ(reading.failure, GetParam().failure);
+    EXPECT_EQ(reading.failure.has_value(), GetParam().failed);
     EXPECT_TRUE(reading.samples.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Servers, ModuleReadingBehindServer,
-    ::testing::Values(ServerCase{"RefusesAtTheOpening", Answers::DeviceInUse, true, std::nullopt},
-                      ServerCase{"RefusesAtTheFirstRequest", Answers::DeviceInUseLate, true, std::nullopt},
-                      ServerCase{"ClosesWithoutAWord", Answers::CloseAtOnce, false, HVX_E_PORT_CLOSED}),
+    ::testing::Values(ServerCase{"RefusesAtTheOpening", "127.0.0.1", Answers::DeviceInUse, true, false},
+                      ServerCase{"RefusesAtTheFirstRequest", "127.0.0.1", Answers::DeviceInUseLate, true, false},
+                      ServerCase{"RefusesAServerNamedByName", "localhost", Answers::DeviceInUseLate, true, false},
+                      ServerCase{"ClosesWithoutAWord", "127.0.0.1", Answers::CloseAtOnce, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -126,7 +126,11 @@ bool HeldByAnother(int error) { return error == EBUSY || error == EWOULDBLOCK; }
 
 }  // namespace
 
-ModuleLine::ModuleLine(std::wstring portText) : m_portText(std::move(portText)) {}
+ModuleLine::ModuleLine(std::wstring portText) : m_portText(std::move(portText)) {
+    // A refusal is taken at the first exchange as well (Read): no opening
+    // waits for one.
+    m_app.m_awaitRefusalAtOpening = false;
+}
 
 ModuleReading ModuleLine::Read() {
     ModuleReading reading;
