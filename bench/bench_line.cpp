@@ -16,8 +16,13 @@ HvxTransport g_counted;   // the transport the counting one goes through
 
 HvxResult CountingSend(void* context, std::uint32_t address, const std::uint8_t* bytes,
                        std::uint32_t length) {
+    if (g_count->receiving) g_count->EndExchange();
+    if (g_count->exchangeCharacters == 0) g_count->exchangeStart = std::chrono::steady_clock::now();
     const HvxResult result = g_counted.transmit(context, address, bytes, length);
-    if (result == HVX_OK) g_count->sent += length;
+    if (result == HVX_OK) {
+        g_count->sent += length;
+        g_count->exchangeCharacters += length;
+    }
     return result;
 }
 
@@ -25,7 +30,10 @@ HvxResult CountingReceive(void* context, std::uint32_t address, std::uint8_t* bu
                           std::uint32_t count, std::uint32_t* received, std::uint32_t timeoutMs) {
     std::uint32_t got = 0;
     const HvxResult result = g_counted.receive(context, address, buffer, count, &got, timeoutMs);
+    g_count->lastReceive = std::chrono::steady_clock::now();
     g_count->received += got;
+    g_count->exchangeCharacters += got;
+    g_count->receiving = true;
     if (received != nullptr) *received = got;
     return result;
 }
@@ -54,6 +62,24 @@ HvxResult OneMillisecondLoopReceive(void* context, std::uint32_t /*address*/, st
     if (received != nullptr) *received = got;
     if (got == count) return HVX_OK;
     return got == 0 ? HVX_E_RX_FAILED : HVX_E_TIME_OUT;
+}
+
+void LineCount::EndExchange() {
+    if (receiving && exchangeCharacters > 0) {
+        const double us = std::chrono::duration<double, std::micro>(lastReceive - exchangeStart).count();
+        beyondWireUs.push_back(us - static_cast<double>(exchangeCharacters) * kCharSeconds * 1e6);
+    }
+    exchangeCharacters = 0;
+    receiving = false;
+}
+
+double LineCount::StallShare(double runSeconds) const {
+    double stalls = 0;
+    for (const double us : beyondWireUs) {
+        if (us > 1000.0) stalls += us;
+    }
+    const double beyondUs = (runSeconds - BoundSeconds()) * 1e6;
+    return beyondUs > 0 ? stalls / beyondUs : 0.0;
 }
 
 void RegisterCountingTransport(void* core, LineCount* count) {

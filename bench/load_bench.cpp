@@ -46,13 +46,19 @@ private:
     pid_t m_pid = -1;
 };
 
-// Keeps the larger of each ratio.
+// Keeps the larger of each ratio, with the figures of the same run that
+// tell where its time went ("upload.5170.ratio": "upload.5170.beyond", ...).
 void KeepWorst(Figures& worst, const Figures& run) {
     for (const auto& [key, value] : run) {
         if (key.size() < 6 || key.compare(key.size() - 6, 6, ".ratio") != 0) continue;
         auto found = worst.find("load." + key);
-        if (found == worst.end()) worst["load." + key] = value;
-        else found->second = std::max(found->second, value);
+        if (found != worst.end() && found->second >= value) continue;
+        worst["load." + key] = value;
+        const std::string stem = key.substr(0, key.size() - 6);
+        for (const char* companion : {".beyond", ".stalls"}) {
+            const auto same = run.find(stem + companion);
+            if (same != run.end()) worst["load." + stem + companion] = same->second;
+        }
     }
 }
 

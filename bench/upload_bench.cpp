@@ -85,10 +85,13 @@ Figures MeasureUploads(BenchRoute route) {
         if (FileBytes(received) != image)
             throw std::runtime_error(std::string("the ") + family.name + " simulator received another image");
 
+        count.EndExchange();
         const std::string key = RouteKey(route, "upload.") + family.name;
         figures[key + ".time"] = seconds;
         figures[key + ".bound"] = count.BoundSeconds();
         figures[key + ".ratio"] = seconds / count.BoundSeconds();
+        figures[key + ".beyond"] = Median(count.beyondWireUs);
+        figures[key + ".stalls"] = count.StallShare(seconds);
     }
     return figures;
 }
