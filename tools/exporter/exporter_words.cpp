@@ -21,9 +21,12 @@ with the rfc2217 option). Each series carries the label port, the name as
 given.)",
     R"(A port is held only while a module is read. When another program holds it
 (the dialog, hvx5170ctl), the module is reported at once with hvx5170_up 0 and
-hvx5170_port_busy 1, and read again at the next scrape. A module that goes
-away (unplugged, its terminal server or the module restarted) is read again
-at every scrape and comes back by itself.
+hvx5170_port_busy 1, and read again at the next scrape. Behind a terminal
+server the same holds when the server turns a second client away (ser2net
+with kickolduser: false); a server that gives the device to the newest client
+(kickolduser: true) takes it from the other program at every reading. A
+module that goes away (unplugged, its terminal server or the module
+restarted) is read again at every scrape and comes back by itself.
 
 A module is read at most once per --min-interval; scrapes in between, and
 scrapes at the same moment, share the last reading. The modules are read in
