@@ -12,8 +12,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -156,7 +158,7 @@ TEST(LowerCaseModuleTest, HvxctlSetSucceeds) {
 // --- dribbling -------------------------------------------------------------------
 
 // After a read of (0x01, 9), a byte of noise every 200 ms until the next
-// request comes; every other read gets its reply.
+// request comes or the test hushes it; every other read gets its reply.
 class DribblingLine {
 public:
     DribblingLine()
@@ -166,8 +168,26 @@ public:
                   return;
               }
               pollfd next{.fd = master, .events = POLLIN, .revents = 0};
-              while (!m_line.Stopping() && poll(&next, 1, 200) == 0) Send(master, "7");
+              while (!m_line.Stopping() && !m_hush && poll(&next, 1, 200) == 0) Send(master, "7");
+              if (!m_hush) return;
+              Send(master, "7");   // the last byte, still waiting when the next request goes out
+              std::lock_guard lock(m_mutex);
+              m_hushed = true;
+              m_changed.notify_all();
           }) {}
+
+    // Ends the noise with one last byte, so that the next request is sent
+    // with noise waiting and never races a byte still on its way.
+    void Hush() {
+        m_hush = true;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_hushed; });
+    }
+
+    std::atomic<bool> m_hush{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_hushed = false;
     FarEnd m_line;
 };
 
@@ -191,7 +211,8 @@ TEST(DribblingLineTest, HoldsAFailedExchangeForABoundedTimeAndNeverAnswersTheNex
                 static_cast<long long>(heldMs), timeoutMs, LateReplyBudgetMs(timeoutMs));
     EXPECT_GE(heldMs, timeoutMs);
 
-    // The line still dribbles: the next reply is the module's own.
+    // Noise waits on the line: the next reply is the module's own.
+    dribbling.Hush();
     std::uint32_t type = 0;
     EXPECT_EQ(HvxGetSetting(0x01, 5, &type), HVX_OK);
 }
