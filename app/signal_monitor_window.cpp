@@ -282,7 +282,7 @@ void SignalMonitorWindow::OnTick()
     if (!m_gate.BeginReading())
         return;
     const std::uint64_t now = NowMs();
-    if (m_keeper->Lost() && m_app.m_comHandle >= 0)
+    if (m_keeper->Lost() && m_app.m_line != nullptr)
         m_keeper->Forget();   // the user chose the port again meanwhile
     if (m_keeper->Lost()) {
         if (now >= m_keeper->NextAttemptMs())

@@ -48,7 +48,7 @@ int CountingDelay(void* context, std::uint32_t milliseconds) {
 HvxResult OneMillisecondLoopReceive(void* context, std::uint32_t /*address*/, std::uint8_t* buffer,
                                     std::uint32_t count, std::uint32_t* received,
                                     std::uint32_t timeoutMs) {
-    const int fd = static_cast<Hvx5170UtilAppCore*>(context)->m_comHandle;
+    const int fd = static_cast<Hvx5170UtilAppCore*>(context)->m_line->Descriptor();
     const auto start = std::chrono::steady_clock::now();
     std::uint32_t got = 0;
     for (;;) {

@@ -63,7 +63,7 @@ void OpenSelectedPort(Hvx5170UtilAppCore& app, PanelView& view, bool force) {
     std::wstring text = force ? app.m_portName : view.PortBoxText();
     // Choosing the port in use again does nothing while it is open and its
     // line is up; otherwise it is how the user reconnects. No name, no port.
-    const bool connected = app.m_comHandle >= 0 && !app.LineHungUp();
+    const bool connected = app.m_line != nullptr && !app.LineHungUp();
     if (!force && text == app.m_portName && (connected || text.empty())) {
         return;
     }
@@ -87,7 +87,7 @@ void CheckConnection(Hvx5170UtilAppCore& app, PanelView& view, const std::wstrin
         FindOperatingMode(app, view, MODE_NOT_OPENED);
         return;
     }
-    if (app.m_comHandle != -1) {
+    if (app.m_line != nullptr) {
         app.CloseComPort();
     }
     FindOperatingMode(app, view, MODE_PORT_FAILED);

@@ -22,9 +22,9 @@ LineKeeper::LineKeeper(Hvx5170UtilAppCore& app, std::wstring portText, Reopen re
 
 bool LineKeeper::AfterReading(HvxResult result, std::uint64_t nowMs) {
     if (m_lost || result == HVX_OK) return false;
-    if (m_app.m_comHandle >= 0 && !m_app.LineHungUp()) return false;   // the module, not the line
+    if (m_app.m_line != nullptr && !m_app.LineHungUp()) return false;   // the module, not the line
     m_fault = m_app.m_lineFault;
-    if (m_app.m_comHandle >= 0) m_app.CloseComPort();
+    if (m_app.m_line != nullptr) m_app.CloseComPort();
     m_lost = true;
     Schedule(nowMs, AnotherClientHasTheDevice(m_fault) ? kHeldRetryMs : kRetryMs);
     return true;
@@ -40,7 +40,7 @@ bool LineKeeper::TryReopen(std::uint64_t nowMs) {
         return true;
     }
     m_fault = m_app.m_lineFault;
-    if (m_app.m_comHandle >= 0) m_app.CloseComPort();
+    if (m_app.m_line != nullptr) m_app.CloseComPort();
     Schedule(nowMs, AnotherClientHasTheDevice(m_fault) ? kHeldRetryMs : std::min(m_waitMs * 2, kMaxRetryMs));
     return false;
 }

@@ -159,7 +159,7 @@ void UpgradePanel::FailUpgrade(const wchar_t* status, HvxResult code)
 
 void UpgradePanel::RebootAndReopen(std::uint32_t milliseconds)
 {
-    if (m_app.m_comHandle != -1) {
+    if (m_app.m_line != nullptr) {
         m_app.CloseComPort();
     }
     m_view.SetValueText(control_id::kStatusField, L"Rebooting HVX");

@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "protocol/hvx_handler.h"
-#include "serial/prompt_wakeups.h"
-#include "serial/local/reply_wakeup.h"
+#include "serial/line.h"
 #include "serial/line_fault.h"
-
-class NetworkLine;
+#include "serial/prompt_wakeups.h"
 
 enum OperatingMode : std::int32_t {
     MODE_NOT_OPENED = -3,
@@ -37,11 +35,11 @@ public:
     // terminal that is some process's controlling terminal is refused too);
     // -2/-3 line settings not read/written; -4/-5 time-outs not read/written.
     // Registers ComPortSend/ComPortReceive/ComPortDelay/MessagePumpCallback.
-    int OpenComPort(const std::wstring& name);
     // A name such as "tcp://HOST:PORT" or "rfc2217://HOST:PORT" opens a
-    // connection to a terminal server instead (session/network_transport.h).
-    // Restores the line settings found at opening, gives up exclusivity and
-    // the lock, closes, sets m_comHandle to -1.
+    // connection to a terminal server instead (serial/line.h).
+    int OpenComPort(const std::wstring& name);
+    // Closes m_line: a local line's output drained, its settings restored,
+    // its exclusivity and lock given up.
     void CloseComPort();
     // Why the last opening failed, for people: m_openReason, else m_openErrno's text.
     std::string OpenFailureReason() const;
@@ -70,11 +68,10 @@ public:
     // them at trees of their own.
     std::string m_sysfsRoot = "/sys";
     std::string m_serialByIdDir = "/dev/serial/by-id";
-    int m_comHandle = -1;
+    // The open port, local or network; null while none is.
+    std::unique_ptr<Line> m_line;
     int m_openErrno = 0;                    // errno of the failing open step
     std::string m_openReason;               // a fuller reason than m_openErrno, when there is one
-    std::unique_ptr<NetworkLine> m_networkLine;   // set while a network port is open
-    ReplyWakeup m_replyWakeup;              // the termios port's VMIN
     std::optional<PromptWakeups> m_promptWakeups;   // while a port is open
     // What went wrong on the network side, after a failed opening or during
     // exchanges on a network port (serial/line_fault.h); None on a local port

@@ -1,97 +1,42 @@
 #include "serial/network/network_line.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 
-#include "protocol/false_warnings.h"
 #include "serial/line_io.h"
-#include "serial/local/line_speed.h"
 
 namespace {
 
-using telnet::Event;
-namespace t = telnet;
-
-// RFC 2217 commands, client to server; the server answers with the same
-// number plus 100.
-constexpr std::uint8_t kSetBaudRate = 1;
-constexpr std::uint8_t kSetDataSize = 2;
-constexpr std::uint8_t kSetParity = 3;
-constexpr std::uint8_t kSetStopSize = 4;
-constexpr std::uint8_t kSetControl = 5;
-constexpr std::uint8_t kPurgeData = 12;
-constexpr std::uint8_t kServerAnswer = 100;
-
-constexpr std::uint8_t kParityNone = 1;
-constexpr std::uint8_t kOneStopBit = 1;
-constexpr std::uint8_t kNoFlowControl = 1;
-constexpr std::uint8_t kPurgeServerReceiveBuffer = 1;
-
-
-// Options we ask for ourselves; every other one is refused.
-bool WeAgreeTo(std::uint8_t option) {
-    return option == t::kBinary || option == t::kSuppressGoAhead || option == t::kComPort;
+ssize_t ReadNetwork(void* line, std::uint8_t* buffer, std::size_t count) {
+    return static_cast<NetworkLine*>(line)->Read(buffer, count);
 }
 
-bool Fail(int* error, std::string* reason, int code, std::string text) {
-    *error = code;
-    *reason = std::move(text);
-    return false;
+ssize_t WriteNetwork(void* line, const std::uint8_t* bytes, std::size_t length) {
+    return static_cast<NetworkLine*>(line)->WriteRaw(bytes, length);
 }
 
-struct Setting {
-    std::uint8_t command;
-    std::vector<std::uint8_t> value;
-    const char* name;
-};
-
-std::vector<std::uint8_t> BigEndian(std::uint32_t value) {
-    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+LineAccess AccessOf(NetworkLine& line) {
+    return LineAccess{.fd = line.Descriptor(), .context = &line, .read = ReadNetwork, .write = WriteNetwork};
 }
 
-// A four-byte value as RFC 2217 sends it.
-std::uint32_t FromBigEndian(const std::vector<std::uint8_t>& bytes) {
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
-           bytes[3];
-}
-
-// Whether the server's answer to setting is what we asked for.
-bool Accepted(const Setting& setting, const std::vector<std::uint8_t>& answer) {
-    if (answer.size() != setting.value.size()) return false;
-    if (setting.command != kSetBaudRate) return answer == setting.value;
-    // As for a local port: the server reports the rate its divisor achieved.
-    return IsModuleLineSpeed(FromBigEndian(answer));
-}
-
-std::string Shown(const Setting& setting, const std::vector<std::uint8_t>& answer) {
-    if (setting.command == kSetBaudRate && answer.size() == 4) {
-        return std::to_string(FromBigEndian(answer));
-    }
-    // An answer is a few bytes; a longer one is shown by its start.
-    constexpr std::size_t kShownBytes = 8;
-    std::string text;
-    HVX_FALSE_RESTRICT_BEGIN   // a literal prepended to a temporary: see protocol/false_warnings.h
-    for (std::size_t i = 0; i < answer.size() && i < kShownBytes; ++i) {
-        text += (text.empty() ? "" : " ") + std::to_string(answer[i]);
-    }
-    HVX_FALSE_WARNING_END
-    if (answer.size() > kShownBytes) text += " ... (" + std::to_string(answer.size()) + " bytes)";
-    return text.empty() ? "nothing" : text;
+LineOpening Failed(int error, std::string reason, LineFault fault = LineFault::None) {
+    LineOpening opening;
+    opening.result = -1;
+    opening.error = error;
+    opening.reason = std::move(reason);
+    opening.fault = fault;
+    return opening;
 }
 
 }  // namespace
 
+NetworkLine::~NetworkLine() { close(Descriptor()); }
+
 ssize_t NetworkLine::WriteRaw(const std::uint8_t* bytes, std::size_t length) const {
-    return send(m_fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return send(Descriptor(), bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 void NetworkLine::Note(LineFault fault) {
@@ -114,24 +59,7 @@ void NetworkLine::Hear(const std::uint8_t* data, std::size_t length) {
 }
 
 ssize_t NetworkLine::Read(std::uint8_t* buffer, std::size_t count) {
-    ssize_t n = 0;
-    if (m_scheme == NetworkScheme::Tcp) {
-        n = recv(m_fd, buffer, count, MSG_DONTWAIT);
-        if (n > 0) {
-            Hear(buffer, static_cast<std::size_t>(n));
-            // A reply's worth of bytes may be only the start of the server's
-            // words: look at what follows them too.
-            std::uint8_t next[kHeardLimit];
-            const ssize_t more = recv(m_fd, next, sizeof next, MSG_PEEK | MSG_DONTWAIT);
-            std::string ahead = m_heard;
-            for (ssize_t i = 0; i < more; ++i) {
-                if (next[i] >= 0x20 && next[i] < 0x7F) ahead += static_cast<char>(next[i]);
-            }
-            if (const LineFault notice = ServerNoticeIn(ahead); notice != LineFault::None) Note(notice);
-        }
-    } else {
-        n = ReadTelnet(buffer, count);
-    }
+    const ssize_t n = ReadData(buffer, count);
     if (n == 0) Note(LineFault::ServerClosed);
     if (n < 0 && (errno == ECONNRESET || errno == EPIPE)) Note(LineFault::ConnectionReset);
     // The server's words are no reply from the module.
@@ -156,165 +84,44 @@ std::string NetworkLine::Reason(const std::string& fallback) const {
     return text;
 }
 
-bool NetworkLine::CheckNotTurnedAway(SteadyTime deadline, int* error, std::string* reason) {
-    if (m_scheme != NetworkScheme::Tcp) return true;
-    // A refusal comes one round trip after the connection; the kernel has
-    // measured that trip while connecting.
-    tcp_info info{};
-    socklen_t length = sizeof info;
-    const auto roundTrip = std::chrono::microseconds(
-        getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 ? info.tcpi_rtt : 100000);
-    const SteadyTime until = std::min(deadline, std::chrono::steady_clock::now() + 4 * roundTrip + std::chrono::milliseconds(5));
-    pollfd waiting{.fd = m_fd, .events = POLLIN | POLLRDHUP, .revents = 0};
-    if (poll(&waiting, 1, PollTimeout(until)) <= 0) return true;
-    ReadWhatIsLeft();   // data from the module before any request means nothing
-    if (m_fault == LineFault::None) return true;
-    return Fail(error, reason, AnotherClientHasTheDevice(m_fault) ? EBUSY : ECONNRESET,
-                Reason(LineFaultText(m_fault)));
+bool NetworkLine::DiscardWaitingInput(std::uint32_t budgetMs) {
+    return ::DiscardWaitingInput(AccessOf(*this), budgetMs);
 }
 
-ssize_t NetworkLine::ReadTelnet(std::uint8_t* buffer, std::size_t count) {
-    std::uint8_t wire[4096];
-    const ssize_t n = recv(m_fd, wire, std::min(count, sizeof wire), MSG_DONTWAIT);
-    if (n <= 0) return n;
-    // Telnet never makes the data longer than the bytes that carried it.
-    std::vector<Event> events;
-    const std::size_t data = m_decoder.Feed(wire, static_cast<std::size_t>(n), buffer, events);
-    std::vector<std::uint8_t> answers;
-    for (const Event& event : events) Answer(event, answers);
-    // One packet for all of them; a server that cannot take it now has sent
-    // more than it will be answered for.
-    if (!answers.empty()) WriteRaw(answers.data(), answers.size());
-    Hear(buffer, data);
-    if (data > 0) return static_cast<ssize_t>(data);
-    errno = EAGAIN;
-    return -1;
-}
-
-std::vector<std::uint8_t> NetworkLine::Encode(const std::uint8_t* bytes, std::size_t length) const {
-    if (m_scheme == NetworkScheme::Tcp) return {bytes, bytes + length};
-    std::vector<std::uint8_t> out;
-    out.reserve(length + 16);
-    t::AppendEscaped(bytes, length, out);
-    return out;
-}
-
-std::vector<std::uint8_t> NetworkLine::PurgeRequest() const {
-    if (m_scheme == NetworkScheme::Tcp) return {};
-    return t::SubNegotiation(t::kComPort, {kPurgeData, kPurgeServerReceiveBuffer});
-}
-
-void NetworkLine::Answer(const Event& event, std::vector<std::uint8_t>& answers) {
-    const auto refuse = [&](std::uint8_t verb, std::bitset<256>& told) {
-        // Refused once until the server changes its mind (RFC 1143): a
-        // server that repeats itself is not answered again, so no loop.
-        if (told.test(event.option)) return;
-        told.set(event.option);
-        const auto reply = t::Command(verb, event.option);
-        answers.insert(answers.end(), reply.begin(), reply.end());
-    };
-    if (event.option == t::kComPort && (event.verb == t::kDo || event.verb == t::kDont)) {
-        m_comPortAgreed = event.verb == t::kDo;
-        m_comPortRefused = event.verb == t::kDont;
-    } else if (event.verb == t::kDo && !WeAgreeTo(event.option)) {
-        refuse(t::kWont, m_refusedDo);
-    } else if (event.verb == t::kWill && !WeAgreeTo(event.option)) {
-        refuse(t::kDont, m_refusedWill);   // an echoing server among them
-    } else if (event.verb == t::kDont) {
-        m_refusedDo.reset(event.option);
-    } else if (event.verb == t::kWont) {
-        m_refusedWill.reset(event.option);
-    } else if (event.verb == t::kSb && m_negotiating) {
-        m_answers.push_back(event);   // notifications and purge answers once open are dropped
+HvxResult NetworkLine::Send(const std::uint8_t* bytes, std::uint32_t length) {
+    // A network line has no tcflush: a reply that came after its deadline,
+    // here or still at the server, is read away (and the scheme may ask the
+    // server to drop what it holds).
+    if (!DiscardWaitingInput(kLateReplyQuietLimitMs)) {   // the server has closed
+        ReadWhatIsLeft();   // for its last words
+        return HVX_E_TX_FAILED;
     }
+    const std::vector<std::uint8_t> wire = Wire(bytes, length);
+    const HvxResult result = SendOnLine(AccessOf(*this), wire.data(), static_cast<std::uint32_t>(wire.size()));
+    if (result == HVX_OK) m_pace.Sent(length, std::chrono::steady_clock::now());
+    return result;
 }
 
-bool NetworkLine::Negotiate(SteadyTime deadline, int* error, std::string* reason) {
-    if (m_scheme != NetworkScheme::Rfc2217) return true;
-    const Setting settings[] = {
-        {kSetBaudRate, BigEndian(kModuleLineSpeed), "baud rate"},
-        {kSetDataSize, {8}, "data bits"},
-        {kSetParity, {kParityNone}, "parity"},
-        {kSetStopSize, {kOneStopBit}, "stop bits"},
-        {kSetControl, {kNoFlowControl}, "flow control"},
-    };
-    constexpr std::size_t kCount = std::size(settings);
-    bool answered[kCount] = {};
+HvxResult NetworkLine::Receive(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* received,
+                               std::uint32_t timeoutMs) {
+    const HvxResult result = ReceiveFromLine(AccessOf(*this), buffer, count, received, timeoutMs);
+    if (result == HVX_OK) m_pace.Answered(count, std::chrono::steady_clock::now());
+    return result;
+}
 
-    std::vector<std::uint8_t> out;
-    for (const std::uint8_t option : {t::kComPort, t::kBinary, t::kSuppressGoAhead}) {
-        const auto will = t::Command(t::kWill, option);
-        out.insert(out.end(), will.begin(), will.end());
-    }
-    for (const std::uint8_t option : {t::kBinary, t::kSuppressGoAhead}) {
-        const auto doIt = t::Command(t::kDo, option);
-        out.insert(out.end(), doIt.begin(), doIt.end());
-    }
-    bool settingsSent = false;
-    m_negotiating = true;
-    struct Done {
-        bool& negotiating;
-        ~Done() { negotiating = false; }
-    } done{m_negotiating};
-    for (;;) {
-        if (!out.empty()) {
-            const ssize_t n = WriteRaw(out.data(), out.size());
-            if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                // A server that turned us away may have said why before it closed.
-                const int writeError = errno;
-                ReadWhatIsLeft();
-                return Fail(error, reason, AnotherClientHasTheDevice(m_fault) ? EBUSY : writeError,
-                            Reason("the server closed the connection during the RFC 2217 negotiation"));
-            }
-            if (n > 0) out.erase(out.begin(), out.begin() + n);
-        }
-        if (m_comPortRefused) {
-            return Fail(error, reason, EPROTONOSUPPORT, "the server does not offer RFC 2217 line control");
-        }
-        if (m_comPortAgreed && !settingsSent) {
-            for (const Setting& setting : settings) {
-                std::vector<std::uint8_t> payload{setting.command};
-                HVX_FALSE_VECTOR_INSERT_BEGIN   // a vector's insert: see protocol/false_warnings.h
-                payload.insert(payload.end(), setting.value.begin(), setting.value.end());
-                HVX_FALSE_WARNING_END
-                const auto sub = t::SubNegotiation(t::kComPort, payload);
-                out.insert(out.end(), sub.begin(), sub.end());
-            }
-            settingsSent = true;
-            continue;
-        }
-        if (settingsSent && out.empty() && std::all_of(std::begin(answered), std::end(answered), [](bool a) { return a; })) {
-            return true;
-        }
-        pollfd waiting{.fd = m_fd, .events = static_cast<short>(POLLIN | POLLRDHUP | (out.empty() ? 0 : POLLOUT)), .revents = 0};
-        const int timeout = PollTimeout(deadline);
-        if (timeout == 0 || poll(&waiting, 1, timeout) == 0) {
-            return Fail(error, reason, ETIMEDOUT, "the server did not answer the RFC 2217 negotiation");
-        }
-        std::uint8_t data[256];
-        const ssize_t n = Read(data, sizeof data);   // data before the line is set up is dropped
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-            // A server that turns the connection away says why in plain text
-            // (ser2net: "Port's device already in use"), which Read has heard.
-            const int readError = n == 0 ? ECONNRESET : errno;
-            return Fail(error, reason, AnotherClientHasTheDevice(m_fault) ? EBUSY : readError,
-                        Reason("the server closed the connection during the RFC 2217 negotiation"));
-        }
-        for (const Event& event : m_answers) {
-            if (event.option != t::kComPort || event.payload.empty()) continue;
-            const std::uint8_t code = event.payload.front();
-            for (std::size_t i = 0; i < kCount; ++i) {
-                if (code != settings[i].command + kServerAnswer) continue;
-                const std::vector<std::uint8_t> answer(event.payload.begin() + 1, event.payload.end());
-                if (!Accepted(settings[i], answer)) {
-                    return Fail(error, reason, EINVAL,
-                                std::string("the server refused the line settings: ") + settings[i].name + " " +
-                                    Shown(settings[i], answer) + " instead of " +
-                                    Shown(settings[i], settings[i].value));
-                }
-                answered[i] = true;
-            }
-        }
-        m_answers.clear();
-    }
+LineOpening OpenNetworkLine(const std::wstring& name, bool awaitRefusal) {
+    const SteadyTime deadline = std::chrono::steady_clock::now() + NetworkOpenBound();
+    std::string reason;
+    const auto address = ParseNetworkAddress(name, &reason);
+    if (!address) return Failed(EINVAL, reason);
+    int error = 0;
+    const int fd = ConnectBefore(*address, deadline, &error, &reason);
+    if (fd < 0) return Failed(error, reason);
+    std::unique_ptr<NetworkLine> line =
+        address->scheme == NetworkScheme::Tcp ? RawSchemeLine(fd, awaitRefusal) : Rfc2217SchemeLine(fd);
+    if (!line->SetUp(deadline, &error, &reason)) return Failed(error, reason, line->Fault());
+    LineOpening opening;
+    opening.result = 0;
+    opening.line = std::move(line);
+    return opening;
 }

@@ -78,7 +78,7 @@ void AppObjectTest::portStaysOpenAfterTheDialogAndClosesWithTheApplication()
     SilentQtLine line;
     auto app = std::make_unique<Hvx5170UtilApp>();
     QCOMPARE(app->OpenComPort(line.Port().toStdWString()), 0);
-    const int fd = app->m_comHandle;
+    const int fd = app->m_line->Descriptor();
     QVERIFY(fd >= 0);
     {
         StoreComPort(QString());

@@ -75,7 +75,7 @@ void ConnectionTest::storedDigitIsOpenedAsComName()
     QCOMPARE(StoredComPort(), QStringLiteral("5"));
     QCOMPARE(run.StatusTexts(), QStringList{QStringLiteral("Can't open COM port")});
     QCOMPARE(run.app().m_operatingMode, MODE_PORT_FAILED);
-    QCOMPARE(run.app().m_comHandle, -1);
+    QVERIFY(!run.app().m_line);
 }
 
 // How the user ends typing a port name, and whether the name is then opened
@@ -148,7 +148,7 @@ void ConnectionTest::typingPastTheModulesPortNeverTalksToIt()
     QVERIFY(run.WaitForFlows());
     QCOMPARE(run.StatusTexts(), QStringList{QStringLiteral("Can't open COM port")});
     QCOMPARE(StoredComPort(), name);
-    QCOMPARE(run.app().m_comHandle, -1);
+    QVERIFY(!run.app().m_line);
 }
 
 void ConnectionTest::choosingFromTheListDropsTheTypedName()
@@ -264,7 +264,7 @@ void ConnectionTest::silentModuleGetsThreeAttempts()
     QVERIFY(clock.elapsed() >= 3 * 300);   // three reply time-outs of category 0x01
     QCOMPARE(run.app().m_operatingMode, MODE_NO_DEVICE);
     QCOMPARE(run.FieldText(kModeField), QString());
-    QVERIFY(run.app().m_comHandle >= 0);   // the port stays open
+    QVERIFY(run.app().m_line != nullptr);   // the port stays open
     QCOMPARE(run.errorBoxes, QStringList());
 }
 
@@ -324,7 +324,7 @@ void ConnectionTest::openErrorsExplainThemselvesInTheTooltip()
     QVERIFY(run.WaitForFlows());
     QCOMPARE(run.StatusTexts(), QStringList{QStringLiteral("Can't open COM port")});
     QCOMPARE(run.dlg().Edit(kStatus)->toolTip(), reason);
-    QCOMPARE(run.app().m_comHandle, -1);
+    QVERIFY(!run.app().m_line);
     QCOMPARE(run.app().m_operatingMode, MODE_PORT_FAILED);
     QCOMPARE(run.FieldText(kModeField), QString());
 

@@ -149,7 +149,7 @@ void PortBoxTest::typedNetworkAddressWaitsForEnterOrLeaving()
     QVERIFY(PauseLongerThanTheBoxWaits(dlg));
     QCOMPARE(run.StatusTexts(), QStringList());
     QCOMPARE(StoredComPort(), QStringLiteral("/nonexistent/ttyZZ7"));
-    QCOMPARE(run.app().m_comHandle, -1);
+    QVERIFY(!run.app().m_line);
 
     EndTyping(box, end);
     QVERIFY(run.WaitForFlows());

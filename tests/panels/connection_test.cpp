@@ -142,7 +142,7 @@ TEST_F(OpenSelectedPortTest, PortThatDoesNotOpenEndsInPortFailed) {
     EXPECT_EQ(view.storedPortNames, std::vector<std::wstring>{L"/nonexistent/ttyUSB7"});
     EXPECT_EQ(app.m_portName, L"/nonexistent/ttyUSB7");
     EXPECT_EQ(app.m_operatingMode, MODE_PORT_FAILED);
-    EXPECT_EQ(app.m_comHandle, -1);
+    EXPECT_EQ(app.m_line, nullptr);
     EXPECT_EQ(view.Text(1071), L"");
 }
 
@@ -168,7 +168,7 @@ TEST_F(OpenSelectedPortTest, MalformedNetworkAddressIsNeverStored) {
         OpenSelectedPort(app, view, false);
         EXPECT_EQ(view.statusTexts, std::vector<std::wstring>{L"Can't open COM port"});
         EXPECT_FALSE(app.OpenFailureReason().empty());
-        EXPECT_EQ(app.m_comHandle, -1);
+        EXPECT_EQ(app.m_line, nullptr);
     }
     EXPECT_TRUE(view.storedPortNames.empty());
 }
@@ -205,7 +205,7 @@ TEST_F(OpenSelectedPortTest, SilentModuleOnRealPortEndsWithNoAnswer) {
     expected.push_back(L"Cannot read data; No HVX-5170 connected?!");
     EXPECT_EQ(view.statusTexts, expected);
     EXPECT_EQ(app.m_operatingMode, MODE_NO_DEVICE);
-    EXPECT_NE(app.m_comHandle, -1);   // the port stays open
+    EXPECT_NE(app.m_line, nullptr);   // the port stays open
     app.CloseComPort();
     close(master);
 }

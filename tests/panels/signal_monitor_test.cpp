@@ -210,7 +210,7 @@ TEST(Keeper, ModuleFailureWithTheLineUpIsNoLoss) {
     LineKeeper keeper(app, pty.Name());
     EXPECT_FALSE(keeper.AfterReading(HVX_E_RX_FAILED, 0));
     EXPECT_FALSE(keeper.Lost());
-    EXPECT_GE(app.m_comHandle, 0) << "the port stays open";
+    EXPECT_NE(app.m_line, nullptr) << "the port stays open";
 }
 
 // Attempts that keep failing come less and less often, and the line is back
@@ -231,7 +231,7 @@ TEST(Keeper, HangUpIsNoticedOnceThenRetriedLessAndLessOften) {
     EXPECT_FALSE(keeper.AfterReading(HVX_OK, 100)) << "a good reading";
     pty.HangUp();
     EXPECT_TRUE(keeper.AfterReading(HVX_E_TX_FAILED, 1000));
-    EXPECT_EQ(app.m_comHandle, -1) << "the dead port is closed";
+    EXPECT_EQ(app.m_line, nullptr) << "the dead port is closed";
     EXPECT_FALSE(keeper.AfterReading(HVX_E_TX_FAILED, 1001)) << "said once";
     EXPECT_TRUE(keeper.Lost());
 
@@ -281,7 +281,7 @@ TEST(Keeper, DefaultReopeningOpensThePortAgain) {
     first.HangUp();
     ASSERT_TRUE(keeper.AfterReading(HVX_E_TX_FAILED, 0));
     EXPECT_FALSE(keeper.TryReopen(500)) << "the line is still gone";
-    EXPECT_EQ(app.m_comHandle, -1);
+    EXPECT_EQ(app.m_line, nullptr);
 }
 
 }  // namespace

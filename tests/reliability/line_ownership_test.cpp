@@ -121,7 +121,7 @@ TEST(ControllingTerminalTest, IsRefusedWithItsReasonAndLeftAsItWas) {
     view.portBox = Wide(terminal.Path());
     OpenSelectedPort(app, view, false);
     EXPECT_EQ(view.statusTexts.front(), L"Can't open COM port");
-    EXPECT_EQ(app.m_comHandle, -1);
+    EXPECT_EQ(app.m_line, nullptr);
     EXPECT_NE(app.OpenFailureReason().find("controlling terminal of process " + std::to_string(shell)),
               std::string::npos)
         << app.OpenFailureReason();

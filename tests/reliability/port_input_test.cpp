@@ -62,7 +62,7 @@ TEST_P(PortNameTest, IsRefusedAndLeftAlone) {
     OpenSelectedPort(app, view, false);
     EXPECT_EQ(view.statusTexts.front(), kCannotOpen);
     EXPECT_EQ(app.m_operatingMode, MODE_PORT_FAILED);
-    EXPECT_EQ(app.m_comHandle, -1);
+    EXPECT_EQ(app.m_line, nullptr);
     EXPECT_NE(app.m_openErrno, 0);
     EXPECT_TRUE(view.errors.empty());
     EXPECT_EQ(view.storedPortNames, std::vector<std::wstring>{view.portBox});

@@ -17,7 +17,7 @@
 #include "panels/panel_flows.h"
 #include "protocol/hvx_handler.h"
 #include "serial/network/network_line.h"
-#include "session/network_transport.h"
+#include "session/hvx_app_core.h"
 #include "tests/reliability/connected_line.h"
 #include "tests/reliability/line_view.h"
 #include "tests/reliability/processes.h"
@@ -265,8 +265,8 @@ TEST_P(DeviceKeptThroughTerminalServer, TheNewcomerIsTurnedAwayAndTheHolderGoesO
         }
         EXPECT_EQ(newcomer.m_lineFault, LineFault::DeviceHeld) << LineFaultText(newcomer.m_lineFault);
     }
-    HvxRegisterTransport(HvxTransport{.transmit = NetworkPortSend,
-                                      .receive = NetworkPortReceive,
+    HvxRegisterTransport(HvxTransport{.transmit = ComPortSend,
+                                      .receive = ComPortReceive,
                                       .delay = ComPortDelay,
                                       .yieldHook = MessagePumpCallback,
                                       .context = &holder});
@@ -297,8 +297,8 @@ TEST_P(DeviceTakenThroughTerminalServer, TheOldClientIsToldTheServerEndedItsLine
     ASSERT_EQ(HvxGetSetting(0x01, 5, &type), HVX_OK) << sim.Log();
 
     // The old client's next exchange, on its own line again.
-    HvxRegisterTransport(HvxTransport{.transmit = NetworkPortSend,
-                                      .receive = NetworkPortReceive,
+    HvxRegisterTransport(HvxTransport{.transmit = ComPortSend,
+                                      .receive = ComPortReceive,
                                       .delay = ComPortDelay,
                                       .yieldHook = MessagePumpCallback,
                                       .context = &old});
@@ -306,7 +306,7 @@ TEST_P(DeviceTakenThroughTerminalServer, TheOldClientIsToldTheServerEndedItsLine
     // ser2net 4.3 closes the old connection without its kick notice (a
     // notice is recognised when it comes): at least the server is named.
     EXPECT_TRUE(old.m_lineFault == LineFault::DeviceTaken || old.m_lineFault == LineFault::ServerClosed)
-        << LineFaultText(old.m_lineFault) << "; heard: " << old.m_networkLine->Heard();
+        << LineFaultText(old.m_lineFault) << "; heard: " << static_cast<const NetworkLine&>(*old.m_line).Heard();
 }
 
 INSTANTIATE_TEST_SUITE_P(Accepters, DeviceTakenThroughTerminalServer,

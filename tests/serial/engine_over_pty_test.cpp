@@ -67,7 +67,7 @@ TEST_F(EngineOverPty, WritesASettingAndReadsItBack) {
 TEST_F(EngineOverPty, LateReplyIsNotTakenForTheNextOne) {
     const Bytes late = Frame("600105R00000001");
     peer.Write(late);
-    WaitForPendingInput(app.m_comHandle, static_cast<int>(late.size()));
+    WaitForPendingInput(app.m_line->Descriptor(), static_cast<int>(late.size()));
     PlayModule({{"type", Frame("600105r"), Frame("600105R00001432")}});
     std::uint32_t type = 0;
     EXPECT_EQ(HvxGetSetting(0x01, 5, &type), HVX_OK);

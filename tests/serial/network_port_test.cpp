@@ -16,9 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "serial/network/exchange_pace.h"
-#include "session/hvx_app_core.h"
 #include "serial/network/network_connect.h"
-#include "session/network_transport.h"
+#include "session/hvx_app_core.h"
 #include "tests/support/terminal_server.h"
 #include "tests/serial/terminal_server_peer.h"
 
@@ -68,7 +67,7 @@ TEST_P(Rfc2217OpeningRefused, NamesTheReasonAndSendsNoData) {
     const auto took = Clock::now() - start;
     EXPECT_NE(app.OpenFailureReason().find(c.reason), std::string::npos) << app.OpenFailureReason();
     EXPECT_NE(app.m_openErrno, 0);
-    EXPECT_EQ(app.m_comHandle, -1);
+    EXPECT_EQ(app.m_line, nullptr);
     if (c.waitsOutTheBound) {
         EXPECT_GE(took, kShortBound);
     }
@@ -105,7 +104,7 @@ TEST_P(NetworkOpeningFails, NamesTheReason) {
     Hvx5170UtilAppCore app;
     EXPECT_EQ(app.OpenComPort(c.name), -1);
     EXPECT_NE(app.OpenFailureReason().find(c.reason), std::string::npos) << app.OpenFailureReason();
-    EXPECT_EQ(app.m_comHandle, -1);
+    EXPECT_EQ(app.m_line, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,7 +235,7 @@ TEST_P(NetworkFlood, TheRequestStillGoesOutAndEachOptionIsRefusedOnce) {
     const HvxTransport& transport = HvxRegisteredTransport();
     std::thread flood([&] { EXPECT_TRUE(peer.FloodUntilData(c.pattern, std::chrono::seconds(20))); });
     // The flood has begun once some of it is waiting here.
-    pollfd waiting{.fd = app.m_comHandle, .events = POLLIN, .revents = 0};
+    pollfd waiting{.fd = app.m_line->Descriptor(), .events = POLLIN, .revents = 0};
     ASSERT_EQ(poll(&waiting, 1, 10000), 1);
     EXPECT_EQ(transport.transmit(&app, 0x60, kRequest.data(), static_cast<std::uint32_t>(kRequest.size())), HVX_OK);
     flood.join();

@@ -129,7 +129,7 @@ TEST_P(OpenStepFails, GivesItsResultKeepsErrnoAndLeavesNothingOpenOnceClosed) {
     EXPECT_EQ(app.OpenComPort(peer.slaveName()), failure.expectedResult);
     EXPECT_EQ(app.m_openErrno, failure.expectedErrno) << strerror(app.m_openErrno);
     // -1 leaves no descriptor; after a later step the caller closes the one left.
-    EXPECT_EQ(app.m_comHandle >= 0, failure.expectedResult != -1);
+    EXPECT_EQ(app.m_line != nullptr, failure.expectedResult != -1);
     if (failure.expectedResult == 0) {
         EXPECT_EQ(HvxRegisteredTransport().transmit, &ComPortSend);
     } else {
@@ -138,7 +138,7 @@ TEST_P(OpenStepFails, GivesItsResultKeepsErrnoAndLeavesNothingOpenOnceClosed) {
     }
 
     app.CloseComPort();
-    EXPECT_EQ(app.m_comHandle, -1);
+    EXPECT_EQ(app.m_line, nullptr);
     EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
     EXPECT_TRUE(CanLockFromOutside(peer.slavePath()));
     EXPECT_FALSE(IsExclusive(peer.slavePath()));

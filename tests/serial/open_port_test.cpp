@@ -25,7 +25,7 @@ TEST(OpenComPort, SetsRaw8N1At256000BaudWithoutCtsFlowControl) {
     ASSERT_EQ(app.OpenComPort(peer.slaveName()), 0) << strerror(app.m_openErrno);
 
     KernelLineSettings line;
-    ASSERT_TRUE(ReadKernelLineSettings(app.m_comHandle, &line));
+    ASSERT_TRUE(ReadKernelLineSettings(app.m_line->Descriptor(), &line));
     EXPECT_EQ(line.outputSpeed, 256000u);
     EXPECT_EQ(line.inputSpeed, 256000u);
     EXPECT_TRUE(line.eightDataBits);
@@ -118,7 +118,7 @@ TEST_P(RefusedPath, IsMinusOneWithoutBeingOpened) {
     EXPECT_EQ(app.OpenComPort(std::wstring(name.begin(), name.end())), -1) << label;
     EXPECT_EQ(opensTried, 0) << label;
     EXPECT_EQ(app.m_openErrno, expectedErrno) << label;
-    EXPECT_EQ(app.m_comHandle, -1) << label;
+    EXPECT_EQ(app.m_line, nullptr) << label;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -146,12 +146,12 @@ TEST(OpenComPort, SecondInstanceCannotOpenAPortInUse) {
     // A pseudo-terminal is kept by the lock alone, for root and everyone else:
     // its exclusive flag would outlive a program killed outright.
     EXPECT_EQ(second.m_openErrno, EWOULDBLOCK);
-    EXPECT_EQ(second.m_comHandle, -1);
+    EXPECT_EQ(second.m_line, nullptr);
     EXPECT_FALSE(CanLockFromOutside(peer.slavePath()));
     EXPECT_FALSE(IsExclusive(peer.slavePath()));
 
     first.CloseComPort();
-    EXPECT_EQ(first.m_comHandle, -1);
+    EXPECT_EQ(first.m_line, nullptr);
     EXPECT_EQ(second.OpenComPort(peer.slaveName()), 0) << strerror(second.m_openErrno);
 }
 
@@ -194,7 +194,7 @@ TEST_P(SecondOpening, ClosesTheFirstPortWhetherOrNotItSucceeds) {
     EXPECT_FALSE(IsExclusive(firstPeer.slavePath()));
     EXPECT_TRUE(CanLockFromOutside(firstPeer.slavePath()));
     EXPECT_EQ(OpenDescriptorCount(), descriptorsWithOnePort - (secondExists ? 0 : 1));
-    EXPECT_EQ(app.m_comHandle >= 0, secondExists);
+    EXPECT_EQ(app.m_line != nullptr, secondExists);
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondPort, SecondOpening, ::testing::Values(true, false),

@@ -40,7 +40,7 @@ protected:
     void Deliver(const Bytes& bytes) {
         if (bytes.empty()) return;
         peer.Write(bytes);
-        WaitForPendingInput(app.m_comHandle, static_cast<int>(bytes.size()));
+        WaitForPendingInput(app.m_line->Descriptor(), static_cast<int>(bytes.size()));
     }
     HvxResult Receive(Bytes& buffer, std::uint32_t* received, std::uint32_t timeoutMs) {
         return ComPortReceive(&app, 0x60, buffer.data(), static_cast<std::uint32_t>(buffer.size()),
@@ -106,7 +106,7 @@ TEST_F(PortFixture, ReceiveCollectsAReplySplitOverSeveralWrites) {
     const Bytes third(kReply.begin() + 15, kReply.end());
     Deliver(first);
     std::thread module([&] {
-        WaitUntilInputTaken(app.m_comHandle);   // the first part has been read
+        WaitUntilInputTaken(app.m_line->Descriptor());   // the first part has been read
         peer.Write(second);
         // A gap the receive must wait through, as between a module's bursts;
         // whether it takes the second part before the third comes is its own
@@ -160,7 +160,7 @@ TEST_P(ReceiveTest, LeavesThePortReportingEachCharacter) {
     Receive(rest, &received, 0);   // whatever the receive left
 
     Deliver(BytesOf("x"));
-    pollfd port{.fd = app.m_comHandle, .events = POLLIN, .revents = 0};
+    pollfd port{.fd = app.m_line->Descriptor(), .events = POLLIN, .revents = 0};
     EXPECT_EQ(poll(&port, 1, 0), 1);
 }
 
@@ -180,7 +180,7 @@ TEST_P(HangUpTest, EndsTheWaitWithWhatArrived) {
     const Bytes part(kReply.begin(), kReply.begin() + static_cast<long>(c.arrivedBefore));
     Deliver(part);
     std::thread module([&] {
-        WaitUntilInputTaken(app.m_comHandle);
+        WaitUntilInputTaken(app.m_line->Descriptor());
         peer.HangUp();
     });
     Bytes buffer(kReply.size());
@@ -212,7 +212,7 @@ TEST_F(PortFixture, SendDiscardsStaleInputBeforeTheRequest) {
 
 // Output held back (as by flow control) never drains: the send must give up.
 TEST_F(PortFixture, SendThatCannotGoOutInTimeFails) {
-    ASSERT_EQ(tcflow(app.m_comHandle, TCOOFF), 0);
+    ASSERT_EQ(tcflow(app.m_line->Descriptor(), TCOOFF), 0);
     const Bytes request = BytesOf("\x02" "600105r62\x03");
     const auto start = Clock::now();
     EXPECT_EQ(ComPortSend(&app, 0x60, request.data(), static_cast<std::uint32_t>(request.size())),

@@ -190,7 +190,7 @@ TEST_F(UpgradeEndToEndTest, TextTypedIntoPortBoxDuringUpgradeDoesNotChangeThePor
     for (const std::wstring& stored : view.storedPortNames) {
         EXPECT_EQ(stored, portName);
     }
-    EXPECT_NE(app.m_comHandle, -1);
+    EXPECT_NE(app.m_line, nullptr);
 
     sim->Stop();
     EXPECT_EQ(FileBytes(imageOut), FileBytes(file));
