@@ -190,6 +190,10 @@ QWidget* SignalMonitorWindow::BuildFooter()
     m_age = new QLabel(footer);
     m_note = new QLabel(footer);
     m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_takeBack = new QPushButton(QStringLiteral("Take the line &back"), footer);
+    m_takeBack->setAutoDefault(false);
+    m_takeBack->hide();
+    connect(m_takeBack, &QPushButton::clicked, this, &SignalMonitorWindow::TakeLineBack);
     m_toneSwitch = new QCheckBox(QStringLiteral("Alignment &tone (pitch rises with SNR)"), footer);
     m_toneReason = new QLabel(footer);
     if (m_tone->Available()) {
@@ -214,7 +218,10 @@ QWidget* SignalMonitorWindow::BuildFooter()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->addLayout(pace);
     rows->addLayout(tone);
-    rows->addWidget(m_note);
+    auto* note = new QHBoxLayout;
+    note->addWidget(m_note, 1);
+    note->addWidget(m_takeBack);
+    rows->addLayout(note);
     return footer;
 }
 
@@ -282,8 +289,10 @@ void SignalMonitorWindow::OnTick()
     if (!m_gate.BeginReading())
         return;
     const std::uint64_t now = NowMs();
-    if (m_keeper->Lost() && m_app.m_line != nullptr)
+    if (m_keeper->Lost() && m_app.m_line != nullptr) {
         m_keeper->Forget();   // the user chose the port again meanwhile
+        m_takeBack->hide();
+    }
     if (m_keeper->Lost()) {
         if (now >= m_keeper->NextAttemptMs())
             TryReconnect(now);
@@ -296,6 +305,12 @@ void SignalMonitorWindow::OnTick()
     }
     // Last: a click that came during the reading runs now.
     m_gate.EndReading();
+}
+
+void SignalMonitorWindow::TakeLineBack()
+{
+    m_takeBack->hide();
+    m_keeper->Resume(NowMs());
 }
 
 void SignalMonitorWindow::TryReconnect(std::uint64_t nowMs)
@@ -328,9 +343,16 @@ void SignalMonitorWindow::TakeReading(std::uint64_t nowMs)
     if (m_keeper->AfterReading(reading.result, done)) {
         const QString port = Text(m_app.m_portName);
         const QString fault = QString::fromStdString(LineFaultText(m_keeper->Fault()));
-        SetNote(Note::LineLost, fault.isEmpty()
-                                    ? QStringLiteral("%1: waiting for %2 to come back").arg(Text(kLineLostText), port)
-                                    : QStringLiteral("%1: %2").arg(Text(kLineLostText), fault));
+        if (m_keeper->WaitsForUser()) {
+            // The taker may be upgrading the module: taking the device back would cut that off.
+            SetNote(Note::LineLost, QStringLiteral("%1: %2; it is not taken back while that client may use it")
+                                        .arg(Text(kLineLostText), fault));
+            m_takeBack->show();
+        } else {
+            SetNote(Note::LineLost, fault.isEmpty()
+                                        ? QStringLiteral("%1: waiting for %2 to come back").arg(Text(kLineLostText), port)
+                                        : QStringLiteral("%1: %2").arg(Text(kLineLostText), fault));
+        }
         if (m_owner.lineLost)
             m_owner.lineLost(fault.isEmpty() ? QStringLiteral("%1 hung up").arg(port) : fault);
     } else if (reading.result != HVX_OK) {

@@ -27,6 +27,7 @@ class LockLamp;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPushButton;
 class SignalTrend;
 
 class SignalMonitorWindow : public QWidget {
@@ -94,6 +95,7 @@ private:
     void OnTick();
     void TakeReading(std::uint64_t nowMs);
     void TryReconnect(std::uint64_t nowMs);
+    void TakeLineBack();
     void Show(const SignalReading& reading);
     void ShowFigure(std::size_t row, const SignalReading& reading);
     void ShowAge();
@@ -132,6 +134,9 @@ private:
     QLabel* m_rateText = nullptr;
     QLabel* m_age = nullptr;
     QLabel* m_note = nullptr;
+    // Shown while another client of the terminal server has taken the
+    // device: the line is not taken back unasked.
+    QPushButton* m_takeBack = nullptr;
     QCheckBox* m_toneSwitch = nullptr;
     QLabel* m_toneReason = nullptr;
 };

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "panels/panel_flows.h"
 #include "panels/signal_monitor.h"
@@ -22,16 +23,24 @@ LineKeeper::LineKeeper(Hvx5170UtilAppCore& app, std::wstring portText, Reopen re
 
 bool LineKeeper::AfterReading(HvxResult result, std::uint64_t nowMs) {
     if (m_lost || result == HVX_OK) return false;
-    if (m_app.m_line != nullptr && !m_app.LineHungUp()) return false;   // the module, not the line
+    // The module, not the line: the line is up and nobody else has the device.
+    if (m_app.m_line && !m_app.LineHungUp() && !AnotherClientHasTheDevice(m_app.m_lineFault)) return false;
     m_fault = m_app.m_lineFault;
-    if (m_app.m_line != nullptr) m_app.CloseComPort();
+    if (m_app.m_line) m_app.CloseComPort();
     m_lost = true;
     Schedule(nowMs, AnotherClientHasTheDevice(m_fault) ? kHeldRetryMs : kRetryMs);
     return true;
 }
 
+void LineKeeper::Resume(std::uint64_t nowMs) {
+    if (!m_lost) return;
+    m_waitsForUser = false;
+    m_nextAttemptMs = nowMs;
+}
+
 bool LineKeeper::TryReopen(std::uint64_t nowMs) {
     if (!m_lost) return true;
+    if (m_waitsForUser) return false;
     // An open port is not yet a line: a terminal server accepts connections
     // with nothing behind it.
     if (m_reopen() && ModuleAnswers()) {
@@ -40,14 +49,20 @@ bool LineKeeper::TryReopen(std::uint64_t nowMs) {
         return true;
     }
     m_fault = m_app.m_lineFault;
-    if (m_app.m_line != nullptr) m_app.CloseComPort();
+    if (m_app.m_line) m_app.CloseComPort();
     Schedule(nowMs, AnotherClientHasTheDevice(m_fault) ? kHeldRetryMs : std::min(m_waitMs * 2, kMaxRetryMs));
     return false;
 }
 
-void LineKeeper::Forget() { m_lost = false; }
+void LineKeeper::Forget() {
+    m_lost = false;
+    m_waitsForUser = false;
+}
 
 void LineKeeper::Schedule(std::uint64_t nowMs, std::uint32_t waitMs) {
     m_waitMs = waitMs;
     m_nextAttemptMs = nowMs + m_waitMs;
+    // A device taken from us is not taken back unasked.
+    m_waitsForUser = m_fault == LineFault::DeviceTaken;
+    if (m_waitsForUser) m_nextAttemptMs = std::numeric_limits<std::uint64_t>::max();
 }

@@ -135,9 +135,14 @@ inline constexpr const wchar_t* kLineBackText = L"line back";
 // busy loop, and a device that another client of a terminal server holds is
 // not fought over. Times are any monotonic milliseconds.
 //
+// When the terminal server says another client took the device from us, the
+// keeper makes no attempt by itself: the taker may be upgrading the module,
+// and taking the device back would cut that off. It waits for the user.
+//
 //   LineKeeper keeper(app, portText);
 //   after a reading:  if (keeper.AfterReading(result, now)) say kLineLostText;
-//   while Lost():     at NextAttemptMs(), if (keeper.TryReopen(now)) say kLineBackText;
+//   while Lost():     if WaitsForUser(), say so; at the user's word Resume(now);
+//                     at NextAttemptMs(), if (keeper.TryReopen(now)) say kLineBackText;
 //   WaitMs() is the wait before the next attempt, for the note; Forget() when
 //   the port was opened again by other means (the user chose it anew).
 class LineKeeper {
@@ -160,6 +165,11 @@ public:
     // line has just been found gone; the port is then closed.
     bool AfterReading(HvxResult result, std::uint64_t nowMs);
     bool Lost() const { return m_lost; }
+    // Lost because another client took the device: no attempt comes until
+    // Resume() (NextAttemptMs() is then never reached).
+    bool WaitsForUser() const { return m_lost && m_waitsForUser; }
+    // The user asks for the line back: the next attempt is due at nowMs.
+    void Resume(std::uint64_t nowMs);
     // While lost: the time of the next attempt, and the wait that led to it.
     std::uint64_t NextAttemptMs() const { return m_nextAttemptMs; }
     std::uint32_t WaitMs() const { return m_waitMs; }
@@ -180,6 +190,7 @@ private:
     std::wstring m_portText;
     Reopen m_reopen;
     bool m_lost = false;
+    bool m_waitsForUser = false;
     std::uint64_t m_nextAttemptMs = 0;
     std::uint32_t m_waitMs = 0;
     LineFault m_fault = LineFault::None;

@@ -4,6 +4,7 @@
 // it, and it outlives failed readings and an unplugged line.
 #include <QCheckBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtCharts/QLineSeries>
@@ -23,6 +24,7 @@
 #include "protocol/hvx_handler.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/sim_line.h"
+#include "tests/support/kicking_server.h"
 #include "tests/support/sim_log.h"
 
 namespace {
@@ -115,11 +117,12 @@ struct MonitorRun {
         : sim(arguments << QStringLiteral("--log") << log << QStringLiteral("--link") << link)
     {
     }
-    bool Start()
+    // port: the port the main window opens; the simulator's link by default.
+    bool Start(const QString& port = QString())
     {
         if (!sim.IsRunning())
             return false;
-        StoreComPort(link);
+        StoreComPort(port.isEmpty() ? link : port);
         run = std::make_unique<DialogRun>();
         if (!run->WaitForFlows() || run->StatusTexts().value(run->StatusTexts().size() - 1) != QLatin1String("OK"))
             return false;
@@ -156,6 +159,7 @@ private slots:
     void failedReadingShowsItsCodeAndPollingGoesOn();
     void reopensThePortWhenTheLineComesBack();
     void choosingThePortAgainReconnects();
+    void deviceTakenIsTakenBackOnlyByItsButton();
     void staleFiguresShowAsStaleAndNotesClearWithTheirCause();
     void toneSwitchSaysWhyWithoutASoundDevice();
 };
@@ -538,6 +542,39 @@ void SignalMonitorTest::choosingThePortAgainReconnects()
     QCOMPARE(m.readings.last().result, HVX_OK);
     QVERIFY(!m.Window().NoteText().startsWith(QStringLiteral("line lost")));
     QCOMPARE(m.run->errorBoxes, QStringList());
+}
+
+// Another client of the terminal server takes the device (its kick notice):
+// the window says so and leaves the device to it, since that client may be
+// upgrading the module; its button takes the line back.
+void SignalMonitorTest::deviceTakenIsTakenBackOnlyByItsButton()
+{
+    MonitorRun m({QStringLiteral("--steady")});
+    QVERIFY2(m.sim.IsRunning(), "hvx5170-sim did not start");
+    KickingServer server(m.link.toStdString());
+    QVERIFY(m.Start(QString::fromStdString(server.Url())));
+    QVERIFY(m.WaitForReadings(2));
+    const auto buttons = m.Window().findChildren<QPushButton*>();
+    const auto found = std::find_if(buttons.begin(), buttons.end(), [](const QPushButton* b) {
+        return b->text() == QLatin1String("Take the line &back");
+    });
+    QVERIFY(found != buttons.end());
+    QPushButton* takeBack = *found;
+    QVERIFY(!takeBack->isVisible());
+
+    server.Kick();
+    const QString taken = QStringLiteral("line lost: another client of the terminal server took the device; it is "
+                                         "not taken back while that client may use it");
+    QVERIFY(QTest::qWaitFor([&] { return m.Window().NoteText() == taken; }, 30000));
+    QVERIFY(takeBack->isVisible());
+    QCOMPARE(server.Clients(), 1);
+
+    QTest::mouseClick(takeBack, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return m.Window().NoteText().startsWith(QStringLiteral("line back")); }, 30000));
+    QCOMPARE(server.Clients(), 2);
+    QVERIFY(!takeBack->isVisible());
+    QVERIFY(m.WaitForReadings(2));
+    QCOMPARE(m.readings.last().result, HVX_OK);
 }
 
 // While no reading comes the figures are greyed, the rate says so and the

@@ -273,6 +273,55 @@ TEST(Keeper, DeviceHeldByAnotherClientIsTriedRarely) {
     EXPECT_TRUE(AnotherClientHasTheDevice(keeper.Fault()));
 }
 
+// Another client took the device (the server's kick notice): the taker may
+// be upgrading, so no attempt comes by itself, however late it gets; the
+// user's word brings one at once. The notice counts whether or not the
+// server has closed the connection yet.
+struct TakenCase {
+    const char* name;
+    bool serverClosed;
+};
+
+void PrintTo(const TakenCase& c, std::ostream* out) { *out << c.name; }
+
+class KeeperTaken : public ::testing::TestWithParam<TakenCase> {};
+
+TEST_P(KeeperTaken, WaitsForTheUserBeforeTakingItBack) {
+    Pty pty;
+    Hvx5170UtilAppCore app;
+    ASSERT_EQ(app.OpenComPort(pty.Name()), 0);
+    ModuleLine module(HvxSimOptions{});
+    int attempts = 0;
+    LineKeeper keeper(app, pty.Name(), [&] {
+        ++attempts;
+        module.Register();
+        return true;
+    });
+    app.m_lineFault = LineFault::DeviceTaken;
+    if (GetParam().serverClosed) pty.HangUp();
+    ASSERT_TRUE(keeper.AfterReading(HVX_E_RX_FAILED, 1000));
+    EXPECT_EQ(app.m_line, nullptr) << "the port is closed";
+    EXPECT_TRUE(keeper.WaitsForUser());
+    EXPECT_EQ(keeper.Fault(), LineFault::DeviceTaken);
+    for (const std::uint64_t now : {1000ull, 31000ull, 3600000ull}) {
+        EXPECT_LT(now, keeper.NextAttemptMs());
+        EXPECT_FALSE(keeper.TryReopen(now));
+    }
+    EXPECT_EQ(attempts, 0);
+
+    keeper.Resume(3600500);
+    EXPECT_FALSE(keeper.WaitsForUser());
+    EXPECT_EQ(keeper.NextAttemptMs(), 3600500u);
+    EXPECT_TRUE(keeper.TryReopen(3600500));
+    EXPECT_EQ(attempts, 1);
+    EXPECT_FALSE(keeper.Lost());
+    HvxRegisterTransport(HvxTransport{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Notice, KeeperTaken,
+                         ::testing::Values(TakenCase{"ThenClosed", true}, TakenCase{"StillConnected", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Keeper, DefaultReopeningOpensThePortAgain) {
     Pty first;
     Hvx5170UtilAppCore app;

@@ -4,6 +4,9 @@
 // answer; a server that goes away in the middle of a read ends it at once,
 // and choosing the port again after its restart reconnects.
 #include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +24,7 @@
 #include "tests/reliability/connected_line.h"
 #include "tests/reliability/line_view.h"
 #include "tests/reliability/processes.h"
+#include "tests/support/firmware_image.h"
 #include "tests/support/terminal_server.h"
 
 namespace {
@@ -278,6 +282,49 @@ TEST_P(DeviceKeptThroughTerminalServer, TheNewcomerIsTurnedAwayAndTheHolderGoesO
 
 INSTANTIATE_TEST_SUITE_P(Accepters, DeviceKeptThroughTerminalServer,
                          ::testing::Values(Accepter::Raw, Accepter::Rfc2217), AccepterCaseName);
+
+// With the recommended configuration an upgrade and a monitor on the same
+// ser2net port leave each other alone: the upgrade, holding the device, goes
+// on to its end, byte for byte, while the monitor is told that another client
+// holds the device and tries again only after the long wait.
+class UpgradeBesideMonitor : public ::testing::TestWithParam<Accepter> {};
+
+TEST_P(UpgradeBesideMonitor, TheUpgradeEndsWholeAndTheMonitorIsToldTheDeviceIsHeld) {
+    constexpr std::size_t kParts = 64;
+    ScratchDir dir;
+    const fs::path firmware = dir.Path() / "firmware.hvx";
+    const fs::path received = dir.Path() / "received";
+    const std::string image = WriteImage(firmware, kParts * 1024);
+    // Paced at the line's real speed, so that the upload lasts a few seconds.
+    SimProgram sim(dir.Path(), {"--mode", "1", "--baud", "256000", "--image-out", received.string()});
+    Ser2netProgram server(dir.Path(), sim.Link(), OldUser::Kept);
+    const std::string url = Utf8(UrlOf(server, GetParam()));
+
+    CtlProgram upgrade({"--port", url, "upgrade", firmware.string()}, dir.Path(), {}, true);
+    ASSERT_TRUE(upgrade.WaitForLineWith("phase: Uploading")) << upgrade.Output();
+    // Held where it stands, the upgrade keeps its connection, and with it the
+    // device, for as long as the monitor needs to be turned away.
+    upgrade.Signal(SIGSTOP);
+    ASSERT_LT(sim.UpgradePartsReceived(), kParts) << "the upload ended before it could be held";
+    CtlProgram monitor({"--port", url, "monitor", "--interval", "50"}, dir.Path(), {}, true);
+    EXPECT_TRUE(monitor.WaitForLineWith("waiting for the device: the device is in use by another client of the "
+                                        "terminal server; opening " + url + " again in 30 s"))
+        << monitor.Output();
+    upgrade.Signal(SIGCONT);
+
+    while (upgrade.WaitForLine()) {
+    }
+    const int status = upgrade.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << upgrade.Output();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << upgrade.Output() << sim.Log();
+    EXPECT_EQ(FileBytes(received), image);
+    monitor.Signal(SIGTERM);
+    monitor.Wait();
+    EXPECT_EQ(monitor.Output().find("line back"), std::string::npos) << monitor.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepters, UpgradeBesideMonitor, ::testing::Values(Accepter::Raw, Accepter::Rfc2217),
+                         AccepterCaseName);
 
 // With kickolduser a new client takes the device: the old one is told that
 // the server, not the module, ended its line.

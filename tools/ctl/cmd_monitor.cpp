@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +103,36 @@ private:
     std::unique_ptr<LiveScreen> m_live;
 };
 
+// Waits while the device is another client's: true when the user typed the
+// key that takes it back, false when the run is to stop.
+bool WaitForResumeKey(LiveScreen& screen) {
+    for (;;) {
+        if (WaitForInterruption(std::numeric_limits<std::uint64_t>::max(), screen.KeyboardFd()) ==
+            WaitEnd::kInterrupted) {
+            return false;
+        }
+        if (screen.QuitTyped()) return false;
+        if (screen.TakeResumeTyped()) return true;
+    }
+}
+
+// What comes next once the line has gone, for the note after "line lost".
+std::string NextStep(const LineKeeper& keeper, const std::string& portText, bool live) {
+    if (keeper.WaitsForUser()) {
+        // The taker may be upgrading the module: taking the device back would cut that off.
+        return ": " + LineFaultText(keeper.Fault()) + "; it is not taken back while that client may use it" +
+               (live ? std::string("; press ") + LiveScreen::kResumeKey + " to take it back, " +
+                           LiveScreen::kQuitKey + " to quit"
+                     : std::string());
+    }
+    if (AnotherClientHasTheDevice(keeper.Fault())) {
+        return ": " + LineFaultText(keeper.Fault()) + "; opening " + portText + " again in " +
+               std::to_string(keeper.WaitMs() / 1000) + " s";
+    }
+    return "; opening " + portText + " again in " + std::to_string(keeper.WaitMs()) +
+           " ms, then less often while it stays away";
+}
+
 }  // namespace
 
 int RunMonitor(Session& session, const Invocation& invocation) {
@@ -118,20 +149,32 @@ int RunMonitor(Session& session, const Invocation& invocation) {
     if (json && (options.csv || options.live)) {
         return UsageError("monitor prints one form: --json, --csv or --live", "monitor");
     }
-    if (const int status = session.Connect(PortUse::kRead); status != kExitOk) {
-        return status;
+    const int connected = session.Connect(PortUse::kRead);
+    // A device that another client of the terminal server holds (an upgrade,
+    // say) is waited for, as when it is taken after the start.
+    const bool held = connected == kExitFailure && session.App().m_lineFault == LineFault::DeviceHeld;
+    if (connected != kExitOk && !held) {
+        return connected;
     }
     SetInterruptRule(InterruptRule::kEndBetweenReadings);
     const std::string portText = ToUtf8(session.PortText());
     Output output(options, json, portText);
     LineKeeper keeper(session.App(), session.PortText());
+    if (held && keeper.AfterReading(HVX_E_TX_FAILED, NowMs())) {
+        output.Note("waiting for the device" + NextStep(keeper, portText, output.Screen() != nullptr));
+    }
     SignalPeaks peaks;
     ReadingRate rate;
-    bool anyFailed = false;
+    bool anyFailed = held;
     std::uint64_t taken = 0;
     std::uint64_t next = NowMs();
     while (!options.count || taken < *options.count) {
         if (keeper.Lost()) {
+            if (keeper.WaitsForUser()) {
+                // Without a keyboard nobody can say when to take it back: the run ends.
+                if (output.Screen() == nullptr || !WaitForResumeKey(*output.Screen())) break;
+                keeper.Resume(NowMs());
+            }
             if (!WaitForNextReading(keeper.NextAttemptMs(), output.Screen())) break;
             if (keeper.TryReopen(NowMs())) {
                 output.Note(ToUtf8(kLineBackText));
@@ -150,8 +193,7 @@ int RunMonitor(Session& session, const Invocation& invocation) {
         if (reading.result != HVX_OK) {
             anyFailed = true;
             if (keeper.AfterReading(reading.result, now)) {
-                output.Note(ToUtf8(kLineLostText) + "; opening " + portText + " again in " +
-                            std::to_string(keeper.WaitMs()) + " ms, then less often while it stays away");
+                output.Note(ToUtf8(kLineLostText) + NextStep(keeper, portText, output.Screen() != nullptr));
             } else {
                 output.Failure(reading.result);
             }

@@ -337,8 +337,13 @@ refuses (exit status 2); use --csv.
 When the line hangs up (an adapter unplugged), every form says "line lost" on
 stderr once, opens the port again after 0.5 s and then less and less often
 (up to 8 s apart) until the module answers, says "line back" and goes on
-reading; no reading is taken meanwhile. The exit status, with or without
---count and after Ctrl-C, is 0 only when every reading succeeded, else 1.
+reading; no reading is taken meanwhile. While another client of a terminal
+server holds the device (also at the start), it says so and tries every 30 s.
+When the server says another client took the device, the monitor does not
+take it back by itself (that client may be upgrading the module): the lines,
+CSV and JSON forms end there, --live waits for r (take it back) or q. The
+exit status, with or without --count and after Ctrl-C, is 0 only when every
+reading succeeded, else 1.
 
 --json prints one JSON object per reading and line, with the CSV's column
 names as fields: numbers as numbers, lock true or false, time and error as

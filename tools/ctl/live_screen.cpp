@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_text.h"
@@ -249,6 +250,8 @@ void LiveScreen::Note(std::string_view text) {
     Put(lines);
 }
 
+bool LiveScreen::TakeResumeTyped() { return std::exchange(m_resumeTyped, false); }
+
 bool LiveScreen::QuitTyped() {
     if (!m_keyboard) return false;
     // With VMIN and VTIME 0 a read of nothing returns 0 whether or not the
@@ -264,6 +267,9 @@ bool LiveScreen::QuitTyped() {
         quit = quit || std::find_if(keys, keys + n, [](char key) {
                            return key == LiveScreen::kQuitKey || key == 'Q';
                        }) != keys + n;
+        m_resumeTyped = m_resumeTyped || std::find_if(keys, keys + n, [](char key) {
+                                             return key == LiveScreen::kResumeKey || key == 'R';
+                                         }) != keys + n;
     }
     return quit || (n < 0 && errno != EAGAIN && errno != EINTR);   // EIO: the terminal has gone
 }

@@ -27,6 +27,8 @@ std::vector<std::string> LiveBlock(const std::string& portText, const SignalRead
 class LiveScreen {
 public:
     static constexpr char kQuitKey = 'q';
+    // Takes the line back after another client of the terminal server took it.
+    static constexpr char kResumeKey = 'r';
 
     explicit LiveScreen(std::string portText);
     // Leaves the last block on the screen, the cursor below it, the keyboard
@@ -44,6 +46,8 @@ public:
     // Takes the keys typed so far; true when one of them quits, and when the
     // terminal has gone (hung up, closed): nobody is left to watch.
     bool QuitTyped();
+    // Whether kResumeKey was among the keys QuitTyped took since the last call.
+    bool TakeResumeTyped();
 
 private:
     void Erase();
@@ -56,4 +60,5 @@ private:
     bool m_dumb = false;
     termios m_savedKeyboard{};
     std::vector<std::string> m_lines;   // on the screen now
+    bool m_resumeTyped = false;
 };
