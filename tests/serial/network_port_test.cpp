@@ -270,6 +270,10 @@ struct NetworkFaultCase {
     bool telnet;
     Answers answers;
     LineFault fault;
+    // Also right when the opening saw nothing yet: a server that closed
+    // before our request came answers the request with a reset, which may
+    // overtake its closing.
+    LineFault afterTheOpening = LineFault::None;
 };
 
 void PrintTo(const NetworkFaultCase& c, std::ostream* out) { *out << c.label; }
@@ -281,7 +285,8 @@ TEST_P(NetworkFaultAtOpening, IsToldEveryTime) {
     TerminalServerPeer peer(c.answers, c.telnet);
     for (int attempt = 0; attempt < 10; ++attempt) {
         Hvx5170UtilAppCore app;
-        if (app.OpenComPort(Url(c.scheme, peer.Port())) == 0) {
+        const bool opened = app.OpenComPort(Url(c.scheme, peer.Port())) == 0;
+        if (opened) {
             // Opened before the server's words came: the first exchange hears them.
             const HvxTransport& transport = HvxRegisteredTransport();
             transport.transmit(&app, 0x60, kRequest.data(), static_cast<std::uint32_t>(kRequest.size()));
@@ -295,6 +300,7 @@ TEST_P(NetworkFaultAtOpening, IsToldEveryTime) {
                 EXPECT_EQ(app.m_openErrno, EBUSY);
             }
         }
+        if (opened && c.afterTheOpening != LineFault::None && app.m_lineFault == c.afterTheOpening) continue;
         EXPECT_EQ(app.m_lineFault, c.fault) << attempt << ": " << LineFaultText(app.m_lineFault);
     }
 }
@@ -305,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NetworkFaultCase{"TelnetRefused", "rfc2217", true, Answers::DeviceInUse, LineFault::DeviceHeld},
                       // Words that come only after the request, where a reply is awaited.
                       NetworkFaultCase{"RawRefusedLate", "tcp", false, Answers::DeviceInUseLate, LineFault::DeviceHeld},
-                      NetworkFaultCase{"RawClosedAtOnce", "tcp", false, Answers::CloseAtOnce, LineFault::ServerClosed}),
+                      NetworkFaultCase{"RawClosedAtOnce", "tcp", false, Answers::CloseAtOnce, LineFault::ServerClosed,
+                                       LineFault::ConnectionReset}),
     [](const auto& info) { return std::string(info.param.label); });
 
 class NetworkFaultDuringExchange : public ::testing::TestWithParam<SchemeCase> {};
