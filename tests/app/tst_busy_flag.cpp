@@ -16,6 +16,7 @@
 #include "controls/c_button_st.h"
 #include "controls/qx_combo.h"
 #include "protocol/hvx_handler.h"
+#include "tests/app/connected_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/sim_line.h"
 
@@ -77,11 +78,10 @@ void BusyFlagTest::clicksDuringAFlowStartNothing_data()
 void BusyFlagTest::clicksDuringAFlowStartNothing()
 {
     QFETCH(int, flowButton);
-    SimulatorProcess sim({QStringLiteral("--steady")});
-    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
+    ConnectedDialog connected({QStringLiteral("--steady")});
+    QVERIFY2(connected.Started(), qPrintable(connected.Failure()));
+    SimulatorProcess& sim = connected.sim();
+    DialogRun& run = connected.run();
     QCOMPARE(run.StatusTexts().last(), QStringLiteral("OK"));
     Hvx5170UtilDlg& dlg = run.dlg();
     LineTap::Install();
@@ -120,11 +120,9 @@ void BusyFlagTest::clicksDuringAFlowStartNothing()
 
 void BusyFlagTest::closeRequestWaitsForTheFlow()
 {
-    SimulatorProcess sim({QStringLiteral("--steady")});
-    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
+    ConnectedDialog connected({QStringLiteral("--steady")});
+    QVERIFY2(connected.Started(), qPrintable(connected.Failure()));
+    DialogRun& run = connected.run();
     Hvx5170UtilDlg& dlg = run.dlg();
     LineTap::Install();
 
@@ -167,12 +165,10 @@ void BusyFlagTest::aboutBoxLeavesAnUploadRunning()
         QVERIFY(image.open(QIODevice::WriteOnly));
         image.write(QByteArray(8 * 1024, '\x5A'));
     }
-    SimulatorProcess sim({QStringLiteral("--steady"), QStringLiteral("--mode"), QStringLiteral("1"),
-                          QStringLiteral("--reboot-ms"), QStringLiteral("100")});
-    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
+    ConnectedDialog connected({QStringLiteral("--steady"), QStringLiteral("--mode"), QStringLiteral("1"),
+                              QStringLiteral("--reboot-ms"), QStringLiteral("100")});
+    QVERIFY2(connected.Started(), qPrintable(connected.Failure()));
+    DialogRun& run = connected.run();
     Hvx5170UtilDlg& dlg = run.dlg();
     // The program's own fixed reboot waits, shortened: twice the simulator's
     // 100 ms reboot. This wait stays, as the program's does.

@@ -12,6 +12,7 @@
 #include "controls/qx_combo.h"
 #include "controls/qx_edit.h"
 #include "panels/panel_flows.h"
+#include "tests/app/connected_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/sim_line.h"
 #include "tests/support/terminal_server.h"
@@ -232,11 +233,9 @@ void ConnectionTest::moduleModes()
     QFETCH(QString, modeText);
     QFETCH(bool, statusPanelFilled);
 
-    SimulatorProcess sim(QStringList{QStringLiteral("--steady")} + simArguments);
-    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
+    ConnectedDialog connected(QStringList{QStringLiteral("--steady")} + simArguments);
+    QVERIFY2(connected.Started(), qPrintable(connected.Failure()));
+    DialogRun& run = connected.run();
 
     const QString verdict = mode == MODE_NO_DEVICE ? QStringLiteral("No HVX-5170 connected.") : QStringLiteral("OK");
     QCOMPARE(run.StatusTexts(), (QStringList{kOpened, Attempt(1), verdict}));
@@ -289,11 +288,9 @@ void ConnectionTest::failedReadsCountAsFailedAttempts()
     QFETCH(QString, fault);
     QFETCH(QStringList, texts);
 
-    SimulatorProcess sim({QStringLiteral("--steady"), QStringLiteral("--fault"), fault});
-    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
+    ConnectedDialog connected({QStringLiteral("--steady"), QStringLiteral("--fault"), fault});
+    QVERIFY2(connected.Started(), qPrintable(connected.Failure()));
+    DialogRun& run = connected.run();
     QCOMPARE(run.StatusTexts(), texts);
     QCOMPARE(run.app().m_operatingMode, texts.last() == QStringLiteral("OK") ? MODE_NORMAL : MODE_NO_DEVICE);
 }
@@ -367,11 +364,9 @@ void ConnectionTest::typedNetworkAddressConnectsThroughATerminalServer()
 // hover away on the status field, after the flow that noticed it.
 void ConnectionTest::slowTerminalServerIsNamedInTheStatusTooltip()
 {
-    SimulatorProcess sim({QStringLiteral("--steady")});
-    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
+    ConnectedDialog connected({QStringLiteral("--steady")});
+    QVERIFY2(connected.Started(), qPrintable(connected.Failure()));
+    DialogRun& run = connected.run();
     QCOMPARE(run.dlg().Edit(kStatus)->toolTip(), QString());
 
     const std::string notice = "exchanges through the terminal server take 40 ms more than the line needs: "

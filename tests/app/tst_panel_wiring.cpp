@@ -12,6 +12,7 @@
 #include "controls/field_colours.h"
 #include "controls/qx_combo.h"
 #include "controls/qx_edit.h"
+#include "tests/app/connected_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/sim_line.h"
 
@@ -44,11 +45,9 @@ void PanelWiringTest::writeButtonsReachTheModule()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
 
-    SimulatorProcess sim({QStringLiteral("--steady")});
-    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
+    ConnectedDialog connected({QStringLiteral("--steady")});
+    QVERIFY2(connected.Started(), qPrintable(connected.Failure()));
+    DialogRun& run = connected.run();
     QxEdit* edit = run.dlg().Edit(field);
     QVERIFY(edit->isEnabled());
 
@@ -72,11 +71,9 @@ void PanelWiringTest::writeButtonsReachTheModule()
 
 void PanelWiringTest::storeInFlashCountsTheWrite()
 {
-    SimulatorProcess sim({QStringLiteral("--steady")});
-    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
+    ConnectedDialog connected({QStringLiteral("--steady")});
+    QVERIFY2(connected.Started(), qPrintable(connected.Failure()));
+    DialogRun& run = connected.run();
     const int before = run.FieldText(1015).toInt();
     run.ClearTrace();
     run.dlg().Button(1030)->click();
@@ -100,12 +97,11 @@ void PanelWiringTest::upgradeFromSelectToUploaded()
         file.write(image);
     }
 
-    SimulatorProcess sim({QStringLiteral("--steady"), QStringLiteral("--reboot-ms"), QStringLiteral("100"),
-                          QStringLiteral("--image-out"), receivedPath});
-    QVERIFY2(sim.IsRunning(), qPrintable(sim.Failure()));
-    StoreComPort(sim.Port());
-    DialogRun run;
-    QVERIFY(run.WaitForFlows());
+    ConnectedDialog connected({QStringLiteral("--steady"), QStringLiteral("--reboot-ms"), QStringLiteral("100"),
+                              QStringLiteral("--image-out"), receivedPath});
+    QVERIFY2(connected.Started(), qPrintable(connected.Failure()));
+    SimulatorProcess& sim = connected.sim();
+    DialogRun& run = connected.run();
     Hvx5170UtilDlg& dlg = run.dlg();
 
     // The module restarts within the shortened waits; the program's own are

@@ -17,6 +17,7 @@
 #include "controls/qx_edit.h"
 #include "panels/profile/profile_reader.h"
 #include "panels/profile/profile_settings.h"
+#include "tests/app/connected_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/app/sim_line.h"
 
@@ -53,17 +54,10 @@ const QByteArray kProfile = R"({"format": "hvx5170-settings", "version": 1, "mod
 class Connected {
 public:
     // False when the simulator or the dialog's connection did not come up.
-    bool Start()
-    {
-        if (!m_sim.IsRunning())
-            return false;
-        StoreComPort(m_sim.Port());
-        m_run = std::make_unique<DialogRun>();
-        return m_run->WaitForFlows();
-    }
-    DialogRun& run() { return *m_run; }
-    Hvx5170UtilDlg& dlg() { return m_run->dlg(); }
-    SettingsFiles& files() { return *m_run->dlg().SettingsFileItems(); }
+    bool Start() { return m_connected.Started(); }
+    DialogRun& run() { return m_connected.run(); }
+    Hvx5170UtilDlg& dlg() { return run().dlg(); }
+    SettingsFiles& files() { return *dlg().SettingsFileItems(); }
     QString Path(const QString& name) const { return m_dir.filePath(name); }
 
     // Writes the file and makes it the open dialog's choice.
@@ -82,8 +76,7 @@ public:
     }
 
 private:
-    SimulatorProcess m_sim{{QStringLiteral("--steady")}};
-    std::unique_ptr<DialogRun> m_run;
+    ConnectedDialog m_connected{{QStringLiteral("--steady")}};
     QTemporaryDir m_dir;
 };
 
