@@ -59,7 +59,8 @@ const Fault kFaults[] = {
     {"DelayWithinDeadline", "delay", 0, HVX_OK},   // amount: 50 ms, well inside
     {"DelayBeyondDeadline", "delay", 250, HVX_E_RX_FAILED},
     {"Noise", "noise", -1, HVX_E_INCOMPLETE_MSG},
-    {"Late", "late", -1, HVX_E_RX_FAILED},
+    // amount: how long after the time-out; the simulator adds the time-out itself.
+    {"Late", "late", 250, HVX_E_RX_FAILED},
     {"HangUp", "hangup", -1, HVX_E_RX_FAILED},
 };
 
@@ -123,8 +124,11 @@ TEST_P(FaultMatrixTest, GivesItsResultAndTheNextRequestItsOwnAnswer) {
     if (fault.amountBeyondDeadline >= 0) {
         const HvxCategoryInfo* row = HvxFindCategory(category);
         ASSERT_NE(row, nullptr);
-        const std::uint32_t amount =
-            fault.amountBeyondDeadline == 0 ? 50 : row->replyTimeoutMs + fault.amountBeyondDeadline;
+        const bool late = std::string(fault.kind) == "late";
+        const std::uint32_t amount = late ? fault.amountBeyondDeadline
+                                     : fault.amountBeyondDeadline == 0
+                                         ? 50
+                                         : row->replyTimeoutMs + fault.amountBeyondDeadline;
         faultOption += "=" + std::to_string(amount);
     }
     std::vector<std::string> options = module.options;
