@@ -18,17 +18,15 @@
 #include <vector>
 
 #include "bench/bench_child.h"
+#include "bench/bench_fleet.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
 #include "bench/bench_stats.h"
 #include "tests/exporter/listening_port.h"
-#include "tests/support/terminal_server.h"
 
 namespace {
 
 constexpr int kModules = 8;
-
-std::string Narrow(const std::wstring& text) { return {text.begin(), text.end()}; }
 
 // GET /metrics; the body, or an exception when the answer is not 200.
 std::string Scrape(std::uint16_t port) {
@@ -83,27 +81,13 @@ private:
 
 Figures MeasureExporter(const BenchPrograms& programs) {
     if (programs.exporter.empty()) return {};
-    std::vector<std::unique_ptr<ScratchDir>> dirs;
-    std::vector<SimLog> logs;
-    std::vector<std::unique_ptr<BenchSim>> sims;
-    std::vector<std::unique_ptr<Ser2netProgram>> servers;
-    std::vector<std::string> ports;
-    for (int i = 0; i < kModules; ++i) {
-        dirs.push_back(std::make_unique<ScratchDir>("bench"));
-        logs.emplace_back(*dirs.back() / "sim.log");
-        sims.push_back(std::make_unique<BenchSim>(PacedSimLogging(logs.back())));
-        if (i % 2 == 0) {
-            ports.push_back(sims.back()->LinePath());
-            continue;
-        }
-        servers.push_back(std::make_unique<Ser2netProgram>(dirs.back()->Path(), sims.back()->LinePath()));
-        ports.push_back(Narrow(i % 4 == 1 ? servers.back()->RawUrl() : servers.back()->TelnetUrl()));
-    }
+    BenchFleet fleet(kModules);
+    const std::vector<SimLog>& logs = fleet.logs;
 
     Figures figures;
     {
         std::vector<std::string> args{"--min-interval", "0"};
-        args.insert(args.end(), ports.begin(), ports.end());
+        args.insert(args.end(), fleet.ports.begin(), fleet.ports.end());
         ExporterProcess exporter(programs.exporter, args);
         Scrape(exporter.Port());   // the modules' properties are read at the first reading only
 
@@ -139,7 +123,7 @@ Figures MeasureExporter(const BenchPrograms& programs) {
     }
     {
         // Scrapes one after another, the modules read once a second as by default.
-        std::vector<std::string> args = ports;
+        std::vector<std::string> args = fleet.ports;
         ExporterProcess exporter(programs.exporter, args);
         for (int n = 0; n < 1000; ++n) Scrape(exporter.Port());
         const long early = ResidentKiB(exporter.Pid());

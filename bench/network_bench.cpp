@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/bench_child.h"
+#include "bench/bench_fleet.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
 #include "session/hvx_app_core.h"
@@ -118,29 +119,12 @@ Figures MeasureFleet(const BenchPrograms& programs) {
         pauseSeconds = static_cast<double>(count.pauseMs) / 1000.0;
     }
 
-    std::vector<std::unique_ptr<ScratchDir>> dirs;
-    std::vector<SimLog> logs;
-    std::vector<std::unique_ptr<BenchSim>> sims;
-    std::vector<std::unique_ptr<Ser2netProgram>> servers;
-    std::vector<std::string> ports;
-    for (int i = 0; i < kModules; ++i) {
-        dirs.push_back(std::make_unique<ScratchDir>("bench"));
-        logs.emplace_back(*dirs.back() / "sim.log");
-        std::vector<std::string> args = PacedSimLogging(logs.back());
-        args.insert(args.end(), family.begin(), family.end());
-        sims.push_back(std::make_unique<BenchSim>(args));
-        if (i % 2 == 0) {
-            ports.push_back(sims.back()->LinePath());
-            continue;
-        }
-        servers.push_back(std::make_unique<Ser2netProgram>(dirs.back()->Path(), sims.back()->LinePath()));
-        ports.push_back(Narrow(i % 4 == 1 ? servers.back()->RawUrl() : servers.back()->TelnetUrl()));
-    }
+    BenchFleet fleet(kModules, family);
     std::vector<std::unique_ptr<ChildProcess>> upgrades;
     for (int i = 0; i < kModules; ++i) {
         upgrades.push_back(std::make_unique<ChildProcess>(
-            std::vector<std::string>{programs.ctl, "--port", ports[i], "upgrade", firmware},
-            Environment{{"XDG_CONFIG_HOME", dirs[i]->Path().string()}}, ChildProcess::kDiscarded,
+            std::vector<std::string>{programs.ctl, "--port", fleet.ports[i], "upgrade", firmware},
+            Environment{{"XDG_CONFIG_HOME", fleet.dirs[i]->Path().string()}}, ChildProcess::kDiscarded,
             ChildProcess::kDiscarded));
     }
     Figures figures;
@@ -148,11 +132,10 @@ Figures MeasureFleet(const BenchPrograms& programs) {
     for (int i = 0; i < kModules; ++i) {
         const ProcessResult end = upgrades[i]->Finish();
         if (end.exitCode != 0)
-            throw std::runtime_error("upgrade " + std::to_string(i + 1) + " failed on " + ports[i]);
-        const double bound = WireSeconds(logs[i]) + pauseSeconds;
+            throw std::runtime_error("upgrade " + std::to_string(i + 1) + " failed on " + fleet.ports[i]);
+        const double bound = WireSeconds(fleet.logs[i]) + pauseSeconds;
         const double ratio = end.wallSeconds / bound;
-        const char* route = i % 2 == 0 ? "pty" : i % 4 == 1 ? "raw" : "rfc2217";
-        figures["fleet." + std::to_string(i + 1) + "." + route] = ratio;
+        figures["fleet." + std::to_string(i + 1) + "." + BenchFleet::Route(i)] = ratio;
         worst = std::max(worst, ratio);
     }
     figures["fleet.worst"] = worst;
