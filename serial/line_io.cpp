@@ -74,7 +74,6 @@ HvxResult ReceiveFromLine(const LineAccess& line, std::uint8_t* buffer, std::uin
     // At least one read, also with a time-out of 0. A line that hangs up (an
     // unplugged adapter, a server that closed) ends the wait with what has arrived.
     bool lineGone = line.fd < 0;
-    bool wakeAtSet = false;
     while (!lineGone) {
         const ssize_t n = line.read(line.context, buffer + got, count - got);
         if (n > 0) got += static_cast<std::uint32_t>(n);
@@ -82,14 +81,10 @@ HvxResult ReceiveFromLine(const LineAccess& line, std::uint8_t* buffer, std::uin
         if (got == count) break;
         const int timeout = PollTimeout(deadline);
         if (timeout == 0) break;
-        if (line.wakeAt != nullptr) {
-            line.wakeAt(line.context, count - got);
-            wakeAtSet = true;
-        }
+        if (line.wakeAt != nullptr) line.wakeAt(line.context, count - got);
         pollfd waiting{.fd = line.fd, .events = POLLIN | POLLRDHUP, .revents = 0};
         if (poll(&waiting, 1, timeout) > 0) lineGone = LineGone(waiting.revents);
     }
-    if (wakeAtSet) line.wakeAt(line.context, 0);
     // What reached us before the hang-up may still be waiting.
     for (int reads = 0; lineGone && got < count && reads < 64; ++reads) {
         const ssize_t n = line.read(line.context, buffer + got, count - got);
@@ -108,6 +103,7 @@ HvxResult ReceiveFromLine(const LineAccess& line, std::uint8_t* buffer, std::uin
 void DiscardLateReply(const LineAccess& line, std::uint32_t timeoutMs) {
     const int quietMs = static_cast<int>(LateReplyQuietMs(timeoutMs));
     const auto giveUp = Clock::now() + Milliseconds(LateReplyBudgetMs(timeoutMs));
+    if (line.wakeAt != nullptr) line.wakeAt(line.context, 0);   // every late character counts
     while (quietMs > 0) {
         const int left = PollTimeout(giveUp);
         if (left == 0) return;
@@ -121,6 +117,7 @@ void DiscardLateReply(const LineAccess& line, std::uint32_t timeoutMs) {
 
 bool DiscardWaitingInput(const LineAccess& line, std::uint32_t budgetMs) {
     if (line.fd < 0) return false;
+    if (line.wakeAt != nullptr) line.wakeAt(line.context, 0);
     const auto giveUp = Clock::now() + Milliseconds(budgetMs);
     while (Clock::now() < giveUp) {
         pollfd waiting{.fd = line.fd, .events = POLLIN | POLLRDHUP, .revents = 0};

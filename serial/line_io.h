@@ -16,8 +16,8 @@
 // line's data (a network line takes its Telnet out), -1 with EAGAIN when
 // there is none yet, 0 when there is none (a socket then has closed, which
 // poll() tells with POLLRDHUP). wakeAt, where the line has it, lets poll()
-// hold input back until count characters wait (0: any); the rules set it
-// back to 0 before they return.
+// hold input back until count characters wait (0: any). It stays set after
+// a receive, for the next one sets its own; the drains set it back to 0.
 struct LineAccess {
     int fd = -1;
     void* context = nullptr;

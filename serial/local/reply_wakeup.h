@@ -5,6 +5,11 @@
 // non-blocking, hang-ups are reported at once as before, and poll()'s own
 // time-out still ends the wait at the reply's deadline.
 //
+// VMIN stays as the last reply left it: the next reply's wait sets its own,
+// and most replies of a session share a length, so a change costs one system
+// call now and then rather than two per exchange. Readers that want every
+// character (the late-reply drain) ask for 0 first.
+//
 // Used on the machine's own lines and on pseudo-terminals, where changing VMIN
 // touches nothing but the tty. USB adapters (ttyUSB, ttyACM) already hand
 // input over a packet at a time, and some of their drivers send the adapter a
@@ -12,9 +17,10 @@
 #pragma once
 
 #include <sys/types.h>
-#include <termios.h>
 
 #include <cstddef>
+
+#include "serial/local/line_speed.h"
 
 class ReplyWakeup {
 public:
@@ -28,6 +34,6 @@ public:
 
 private:
     int m_fd = -1;
-    termios m_settings{};
+    SavedLineSettings m_settings{};
     std::size_t m_wakeAt = 0;
 };

@@ -28,10 +28,30 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+// The settings an ioctl line of `strace -v` shows, without the control
+// characters (VMIN and the like), which concern reading alone; empty for a
+// call that shows none.
+std::string LineModes(const std::string& line) {
+    const std::size_t open = line.find('{');
+    const std::size_t close = line.rfind('}');
+    if (open == std::string::npos || close == std::string::npos || close < open) return {};
+    std::string modes = line.substr(open, close - open + 1);
+    const std::size_t cc = modes.find("c_cc=[");
+    if (cc == std::string::npos) return modes;
+    int depth = 0;
+    for (std::size_t i = cc + 5; i < modes.size(); ++i) {
+        if (modes[i] == '[') ++depth;
+        if (modes[i] == ']' && --depth == 0) return modes.erase(cc, i + 1 - cc);
+    }
+    return modes;
+}
+
 // Walks the trace of the port's descriptor: a write leaves output pending
 // until a call that drains (tcdrain, or a settings change that drains
 // first); a settings change that does not drain, or the close, must find
-// nothing pending. Returns what went wrong, empty when nothing did.
+// nothing pending, unless it changes only what concerns reading (the
+// control characters: a receive's VMIN). Returns what went wrong, empty when
+// nothing did.
 std::string CheckDrains(const std::string& trace, const std::string& portPath) {
     const std::regex opened("openat\\(AT_FDCWD, \"" + portPath + "\", [^)]*\\) = (\\d+)");
     std::smatch match;
@@ -40,6 +60,7 @@ std::string CheckDrains(const std::string& trace, const std::string& portPath) {
     const std::regex call("(write|ioctl|close)\\(" + fd + "(?:, (\\w+)(?:, (\\d+))?)?");
     bool pending = false;
     int writes = 0;
+    std::string modes;   // as the line's settings were last read or set
     std::istringstream lines(trace.substr(static_cast<std::size_t>(match.position(0) + match.length(0))));
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;
@@ -56,8 +77,12 @@ std::string CheckDrains(const std::string& trace, const std::string& portPath) {
             pending = false;
         } else if (request == "TCSETSW" || request == "TCSETSW2") {
             pending = false;
-        } else if (request.starts_with("TCSETS") && pending) {
-            return "settings changed with output pending: " + line;
+            modes = LineModes(line);
+        } else if (request.starts_with("TCSETS")) {
+            if (pending && LineModes(line) != modes) return "settings changed with output pending: " + line;
+            modes = LineModes(line);
+        } else if (request.starts_with("TCGETS")) {
+            modes = LineModes(line);
         }
     }
     return "the port was never closed";
@@ -88,7 +113,7 @@ TEST_F(CtlTest, OutputDrainsBeforeTheLineChangesOrCloses) {
         std::string command = "echo $$ > '" + pidFile.string() + "'; exec";
         for (const std::string& word : CtlCommand({"--port", sim.Link()})) command += " '" + word + "'";
         for (const std::string& word : c.args) command += " '" + word + "'";
-        ChildProcess process({"/usr/bin/strace", "-f", "-qq", "-o", trace.string(), "-e",
+        ChildProcess process({"/usr/bin/strace", "-f", "-qq", "-v", "-o", trace.string(), "-e",
                               "trace=openat,write,ioctl,close", "/bin/sh", "-c", command},
                              CtlEnvironment(ConfigHome()));
         if (c.signal != 0) {

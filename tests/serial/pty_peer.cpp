@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -89,6 +90,16 @@ void WaitForPendingInput(int fd, int count) {
 
 void WaitUntilInputTaken(int fd) {
     WaitFor([&] { return PendingInput(fd) == 0; }, "the port to take its input");
+}
+
+// The master side reads the slave's settings.
+void WaitForWakeAt(int master, int count) {
+    WaitFor(
+        [&] {
+            termios settings{};
+            return tcgetattr(master, &settings) == 0 && settings.c_cc[VMIN] == count;
+        },
+        "the port to wait for its characters");
 }
 
 bool CanLockFromOutside(const std::string& path) {

@@ -38,6 +38,9 @@ int PendingInput(int fd);
 void WaitForPendingInput(int fd, int count);
 // Waits until nothing waits in fd's input any more.
 void WaitUntilInputTaken(int fd);
+// Waits until the slave side of the pseudo-terminal whose master is given
+// holds its input back until count characters wait (its VMIN).
+void WaitForWakeAt(int master, int count);
 
 // Whether an outsider can take the lock our opening holds on path.
 bool CanLockFromOutside(const std::string& path);

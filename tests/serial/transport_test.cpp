@@ -148,20 +148,23 @@ TEST_F(PortFixture, ReceiveEndsWithAReplyThatComesWhileWaiting) {
     EXPECT_EQ(buffer, kReply);
 }
 
-// After any receive, a single character waiting wakes poll() again, as for
-// the program's other waits on the port.
-TEST_P(ReceiveTest, LeavesThePortReportingEachCharacter) {
-    const ReceiveCase& c = GetParam();
-    Deliver(Pattern(c.arrived));
-    Bytes buffer(c.asked);
-    std::uint32_t received = 0;
-    Receive(buffer, &received, c.timeoutMs);
-    Bytes rest(64);
-    Receive(rest, &received, 0);   // whatever the receive left
-
-    Deliver(BytesOf("x"));
-    pollfd port{.fd = app.m_line->Descriptor(), .events = POLLIN, .revents = 0};
-    EXPECT_EQ(poll(&port, 1, 0), 1);
+// The reply comes a character at a time while the receive waits, as from a
+// module: the tty holds them back until the whole reply waits, and a
+// following shorter reply, or a single character, ends its own wait as soon
+// as it has come, whatever the last reply's length left behind.
+TEST_F(PortFixture, EachReceiveWaitsForItsOwnCharacters) {
+    const Bytes shortReply = BytesOf("\x02" "600105E8F\x03");
+    for (const Bytes& reply : {kReply, shortReply, BytesOf("x"), kReply}) {
+        std::thread module([&] {
+            WaitForWakeAt(peer.master(), reply.size() > 1 ? static_cast<int>(reply.size()) : 0);
+            for (std::uint8_t byte : reply) peer.Write({byte});
+        });
+        Bytes buffer(reply.size());
+        std::uint32_t received = 0;
+        EXPECT_EQ(Receive(buffer, &received, kDeadlineBeyondTestTimeout), HVX_OK);
+        module.join();
+        EXPECT_EQ(buffer, reply);
+    }
 }
 
 struct HangUpCase {
