@@ -49,6 +49,10 @@ double ReadsBeyondStatus(const std::vector<std::string>& requests) {
     return beyond;
 }
 
+// The reference client's exchanges, from its main() to its last reply: the
+// simulator's pacing and the line, without the start and exit of a process.
+double ExchangesMs(const ReferenceRun& run) { return run.replyEndsMs.back(); }
+
 }  // namespace
 
 Figures MeasureCtlShow(const BenchPrograms& programs) {
@@ -78,10 +82,16 @@ Figures MeasureCtlShow(const BenchPrograms& programs) {
         {"status.beyond", ReadsBeyondStatus(status.requests)},
         {"show.requests", static_cast<double>(show.requests.size())},
         {"show.reference", showReference.end.wallSeconds * 1e3},
-        {"show.simline", showReference.end.wallSeconds / showReference.wireSeconds},
+        {"show.reference.exchanges", ExchangesMs(showReference)},
+        {"show.simline", ExchangesMs(showReference) / (showReference.wireSeconds * 1e3)},
+        {"show.process", showReference.end.wallSeconds * 1e3 / ExchangesMs(showReference)},
+        {"show.reference.ratio", showReference.end.wallSeconds / showReference.wireSeconds},
         {"show.tool", end.wallSeconds / showReference.end.wallSeconds},
         {"status.reference", statusReference.end.wallSeconds * 1e3},
-        {"status.simline", statusReference.end.wallSeconds / statusReference.wireSeconds},
+        {"status.reference.exchanges", ExchangesMs(statusReference)},
+        {"status.simline", ExchangesMs(statusReference) / (statusReference.wireSeconds * 1e3)},
+        {"status.process", statusReference.end.wallSeconds * 1e3 / ExchangesMs(statusReference)},
+        {"status.reference.ratio", statusReference.end.wallSeconds / statusReference.wireSeconds},
         {"status.tool", status.end.wallSeconds / statusReference.end.wallSeconds},
         {"show.sim.late.p99", showReference.pacing.lateP99Us},
     };
