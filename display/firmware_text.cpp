@@ -1,6 +1,7 @@
 #include "display/firmware_text.h"
 
 #include "display/temp_string.h"
+#include "display/utf8_text.h"
 
 const wchar_t* FirmwarePhaseName(std::uint32_t phase)
 {
@@ -40,47 +41,7 @@ std::wstring CompactFirmwarePath(const std::wstring& path, std::size_t maxChars)
     return name.substr(0, maxChars - kEllipsis.size()) + std::wstring(kEllipsis);
 }
 
-namespace {
-
-constexpr wchar_t kReplacement = 0xFFFD;
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-} // namespace
-
 std::wstring FirmwarePathText(const std::string& path)
 {
-    std::wstring text;
-    text.reserve(path.size());
-    std::size_t i = 0;
-    while (i < path.size()) {
-        const auto lead = static_cast<unsigned char>(path[i]);
-        std::size_t length = 0;
-        char32_t code = 0;
-        char32_t least = 0;   // smallest code point that needs this length
-        if (lead < 0x80) {
-            length = 1; code = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2; code = lead & 0x1F; least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3; code = lead & 0x0F; least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4; code = lead & 0x07; least = 0x10000;
-        }
-        bool valid = length != 0 && i + length <= path.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto byte = static_cast<unsigned char>(path[i + k]);
-            valid = IsContinuation(byte);
-            code = (code << 6) | (byte & 0x3F);
-        }
-        valid = valid && code >= least && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        if (valid) {
-            text.push_back(static_cast<wchar_t>(code));
-            i += length;
-        } else {
-            text.push_back(kReplacement);
-            ++i;
-        }
-    }
-    return text;
+    return FromUtf8OrReplaced(path);
 }

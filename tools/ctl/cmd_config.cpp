@@ -20,7 +20,7 @@
 #include "tools/ctl/ctl_errors.h"
 #include "tools/ctl/ctl_json.h"
 #include "tools/ctl/ctl_session.h"
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 
 namespace {
@@ -146,9 +146,8 @@ void PrintChange(const ProfileSetting& setting, std::uint32_t first, std::uint32
     std::fflush(stdout);
 }
 
-QJsonObject ValueJson(const ProfileSetting& setting, std::uint32_t raw) {
-    return QJsonObject{{"raw", static_cast<qint64>(raw)},
-                       {"text", QString::fromStdString(ProfileValueText(setting, raw))}};
+Json ValueJson(const ProfileSetting& setting, std::uint32_t raw) {
+    return Json::object({{"raw", static_cast<std::int64_t>(raw)}, {"text", ProfileValueText(setting, raw)}});
 }
 
 int Save(Session& session, const Invocation& invocation) {
@@ -209,22 +208,22 @@ int Diff(Session& session, const Invocation& invocation) {
     }
     const std::vector<ProfileDifference>& differences = compared.differences;
     if (invocation.Has("json")) {
-        QJsonArray list;
+        Json list = Json::array();
         for (const ProfileDifference& d : differences) {
-            list.append(QJsonObject{
-                {"category", static_cast<qint64>(d.setting->category)},
-                {"setting", static_cast<qint64>(d.setting->setting)},
-                {"name", QString::fromStdString(ProfileSettingName(*d.setting))},
+            list.push_back(Json::object({
+                {"category", static_cast<std::int64_t>(d.setting->category)},
+                {"setting", static_cast<std::int64_t>(d.setting->setting)},
+                {"name", ProfileSettingName(*d.setting)},
                 {"file", ValueJson(*d.setting, d.fileRaw)},
                 {"module", ValueJson(*d.setting, d.moduleRaw)},
-            });
+            }));
         }
-        PrintJson(QJsonObject{
-            {"port", QString::fromStdString(ToUtf8(session.PortText()))},
-            {"file", QString::fromStdString(path)},
+        PrintJson(Json::object({
+            {"port", ToUtf8(session.PortText())},
+            {"file", path},
             {"same", differences.empty()},
             {"differences", list},
-        });
+        }));
     } else {
         for (const ProfileDifference& d : differences) {
             PrintChange(*d.setting, d.fileRaw, d.moduleRaw);

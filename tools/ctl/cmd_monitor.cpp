@@ -17,7 +17,7 @@
 #include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_signals.h"
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 #include "tools/ctl/live_screen.h"
 #include "tools/ctl/monitor_rows.h"
@@ -39,19 +39,16 @@ bool WaitForNextReading(std::uint64_t deadlineMs, LiveScreen* screen) {
 // The CSV columns under the same names: numbers as numbers, lock true or
 // false, time and error as texts, null where nothing was read or the dialog
 // shows a marker.
-QJsonObject JsonRow(const std::string& time, const SignalReading& reading) {
-    QJsonObject row{{"time", QString::fromStdString(time)}};
+Json JsonRow(const std::string& time, const SignalReading& reading) {
+    Json row = Json::object({{"time", time}});
     for (const PlainColumn& column : PlainColumns(reading)) {
-        QJsonValue value = QJsonValue::Null;
+        Json value = nullptr;
         if (column.number) {
-            value = column.item == SignalItem::Lock ? QJsonValue(*column.number == 1)
-                                                    : QJsonValue(*column.number);
+            value = column.item == SignalItem::Lock ? Json(*column.number == 1) : Json(*column.number);
         }
-        row.insert(QLatin1String(column.name), value);
+        row[column.name] = value;
     }
-    row.insert("error", reading.result != HVX_OK
-                            ? QJsonValue(QString::fromLatin1(HvxResultName(reading.result)))
-                            : QJsonValue(QJsonValue::Null));
+    row["error"] = reading.result != HVX_OK ? Json(HvxResultName(reading.result)) : Json(nullptr);
     return row;
 }
 

@@ -13,14 +13,10 @@
 #include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_port.h"
 #include "tools/ctl/ctl_session.h"
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 
 namespace {
-
-QString Latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // "label text", or the label alone for an empty field.
 void PrintField(std::string_view label, const std::wstring& text) {
@@ -41,10 +37,10 @@ void PrintPanel(const PanelTable& panel, const ConsoleView& view) {
 
 // {"setting", "label", "text", "value", "unit"} and, after a failed read,
 // "error": from the value the flow showed, never from its text.
-QJsonObject FieldJson(const PanelTable& panel, const FieldRow& field, const ConsoleView& view) {
-    QJsonValue text = QJsonValue::Null;
-    QJsonValue value = QJsonValue::Null;
-    QJsonValue unit = QJsonValue::Null;
+Json FieldJson(const PanelTable& panel, const FieldRow& field, const ConsoleView& view) {
+    Json text = nullptr;
+    Json value = nullptr;
+    Json unit = nullptr;
     if (const FieldValue* shown = view.Value(field.control); shown != nullptr && !shown->shown.marker) {
         text = TextOrNull(shown->shown.text);
         if (shown->shown.flag) {
@@ -52,49 +48,50 @@ QJsonObject FieldJson(const PanelTable& panel, const FieldRow& field, const Cons
         } else if (shown->shown.number) {
             value = *shown->shown.number;
             if (!shown->unit.empty()) {
-                unit = Latin1(shown->unit);
+                unit = Latin1Text(shown->unit);
             }
         }
     }
-    QJsonObject object{
-        {"setting", static_cast<qint64>(field.setting)},
-        {"label", Latin1(FieldName(field))},
+    Json object = Json::object({
+        {"setting", static_cast<std::int64_t>(field.setting)},
+        {"label", Latin1Text(FieldName(field))},
         {"text", text},
         {"value", value},
         {"unit", unit},
-    };
+    });
     if (const auto error = view.ReadError(panel.category, field.setting)) {
-        object.insert("error", QString::fromLatin1(HvxResultName(*error)));
+        object["error"] = HvxResultName(*error);
     }
     return object;
 }
 
 void PrintShowJson(const std::wstring& port, const ConsoleView& view,
                    const std::vector<const PanelTable*>& shown) {
-    QJsonObject panels;
+    Json panels = Json::object();
     for (const PanelTable* shownPanel : shown) {
         const PanelTable& panel = *shownPanel;
-        QJsonObject object{
-            {"caption", Latin1(PanelCaption(panel))},
-            {"category", static_cast<qint64>(panel.category)},
-        };
-        QJsonArray keys;
+        Json object = Json::object({
+            {"caption", Latin1Text(PanelCaption(panel))},
+            {"category", static_cast<std::int64_t>(panel.category)},
+        });
+        Json keys = Json::array();
         for (const FieldRow& field : panel.fields) {
-            keys.append(Latin1(field.key));
-            object.insert(Latin1(field.key), FieldJson(panel, field, view));
+            const std::string key = Latin1Text(field.key);
+            keys.push_back(key);
+            object[key] = FieldJson(panel, field, view);
         }
-        object.insert("fields", keys);
+        object["fields"] = keys;
         // The read that stopped the panel.
         if (const auto error = view.ReadError(panel.category)) {
-            object.insert("error", QString::fromLatin1(HvxResultName(*error)));
+            object["error"] = HvxResultName(*error);
         }
-        panels.insert(Latin1(panel.name), object);
+        panels[Latin1Text(panel.name).get<std::string>()] = object;
     }
-    PrintJson(QJsonObject{
-        {"port", QString::fromStdString(ToUtf8(port))},
+    PrintJson(Json::object({
+        {"port", ToUtf8(port)},
         {"mode", TextOrNull(view.Text(control_id::kModeField))},
         {"panels", panels},
-    });
+    }));
 }
 
 std::string PanelNames() {

@@ -12,7 +12,7 @@
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_json.h"
 #include "tools/ctl/ctl_session.h"
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 #include "tools/ctl/ctl_values.h"
 #include "tools/ctl/ctl_view.h"
 
@@ -78,12 +78,12 @@ int Failed(HvxResult code) {
 // A failed read: with --json also an object naming the code on stdout.
 int ReadFailed(const Invocation& invocation, const SettingArgument& s, HvxResult code) {
     if (invocation.Has("json")) {
-        PrintJson(QJsonObject{
-            {"category", static_cast<qint64>(s.category)},
-            {"setting", static_cast<qint64>(s.setting)},
-            {"name", QString::fromUtf8(s.name)},
-            {"error", QString::fromLatin1(HvxResultName(code))},
-        });
+        PrintJson(Json::object({
+            {"category", static_cast<std::int64_t>(s.category)},
+            {"setting", static_cast<std::int64_t>(s.setting)},
+            {"name", s.name},
+            {"error", HvxResultName(code)},
+        }));
     }
     return Failed(code);
 }
@@ -96,23 +96,23 @@ void PrintValue(const Invocation& invocation, const SettingArgument& s, std::uin
         std::printf("%s\n", asRaw ? std::to_string(raw).c_str() : SettingValueText(info, raw).c_str());
         return;
     }
-    QJsonValue value = UnsignedNumber(raw);
+    Json value = UnsignedNumber(raw);
     if (!asRaw) {
         if (const auto scaled = ScaledValue(info, raw)) {
             value = *scaled;
         } else if (info.typeCode == kIpv4Type) {
-            value = QString::fromStdString(SettingValueText(info, raw));
+            value = SettingValueText(info, raw);
         }
     }
-    PrintJson(QJsonObject{
-        {"category", static_cast<qint64>(s.category)},
-        {"setting", static_cast<qint64>(s.setting)},
-        {"name", QString::fromUtf8(s.name)},
-        {"type", static_cast<qint64>(info.typeCode)},
-        {"factor", static_cast<qint64>(info.factor)},
+    PrintJson(Json::object({
+        {"category", static_cast<std::int64_t>(s.category)},
+        {"setting", static_cast<std::int64_t>(s.setting)},
+        {"name", s.name},
+        {"type", static_cast<std::int64_t>(info.typeCode)},
+        {"factor", static_cast<std::int64_t>(info.factor)},
         {"raw", UnsignedNumber(raw)},
         {"value", value},
-    });
+    }));
 }
 
 // Where the port details come from; tests give a tree of their own.
@@ -133,11 +133,11 @@ int RunPorts(Session&, const Invocation& invocation) {
         DescribeComPorts(FromEnvironment("HVX5170CTL_TEST_SYSFS", "/sys"),
                          FromEnvironment("HVX5170CTL_TEST_BY_ID", "/dev/serial/by-id"));
     if (invocation.Has("json")) {
-        QJsonArray list;
+        Json list = Json::array();
         for (const ComPortInfo& port : ports) {
-            list.append(QJsonObject{
-                {"name", QString::fromStdString(port.name)},
-                {"path", QString::fromStdString("/dev/" + port.name)},
+            list.push_back(Json::object({
+                {"name", port.name},
+                {"path", "/dev/" + port.name},
                 {"driver", TextOrNull(port.driver)},
                 {"usb_vendor_id", TextOrNull(port.usbVendorId)},
                 {"usb_product_id", TextOrNull(port.usbProductId)},
@@ -145,7 +145,7 @@ int RunPorts(Session&, const Invocation& invocation) {
                 {"product", TextOrNull(port.product)},
                 {"serial_number", TextOrNull(port.serialNumber)},
                 {"by_id", TextOrNull(port.byIdAlias)},
-            });
+            }));
         }
         PrintJson(list);
         return kExitOk;
@@ -166,16 +166,16 @@ int RunCatalogue(Session&, const Invocation& invocation) {
         return UsageError("catalogue takes no arguments", "catalogue");
     }
     if (invocation.Has("json")) {
-        QJsonArray rows;
+        Json rows = Json::array();
         for (const HvxSettingInfo& row : HvxSettingsCatalogue()) {
-            rows.append(QJsonObject{
-                {"category", static_cast<qint64>(row.category)},
-                {"setting", static_cast<qint64>(row.setting)},
+            rows.push_back(Json::object({
+                {"category", static_cast<std::int64_t>(row.category)},
+                {"setting", static_cast<std::int64_t>(row.setting)},
                 {"size", HvxSettingSize(row.category, row.setting)},
-                {"type", static_cast<qint64>(row.typeCode)},
-                {"factor", static_cast<qint64>(row.factor)},
-                {"name", QString::fromUtf8(row.name)},
-            });
+                {"type", static_cast<std::int64_t>(row.typeCode)},
+                {"factor", static_cast<std::int64_t>(row.factor)},
+                {"name", row.name},
+            }));
         }
         PrintJson(rows);
         return kExitOk;

@@ -2,9 +2,9 @@
 // in normal operation for a 5130 or 5150, which have no firmware-upgrade mode.
 #include <unistd.h>
 
-#include <QByteArrayView>
-#include <QCryptographicHash>
+#include <nettle/sha2.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <istream>
@@ -25,7 +25,7 @@
 #include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_signals.h"
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 #include "tools/ctl/upgrade_progress.h"
 
@@ -181,14 +181,23 @@ std::string FileProblem(const FirmwareFile& firmware) {
 
 // Reads the stream to its end and back to its start.
 std::string Sha256Hex(std::istream& in) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    sha256_ctx hash;
+    sha256_init(&hash);
     std::vector<char> chunk(64 * 1024);
     while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-        hash.addData(QByteArrayView(chunk.data(), static_cast<qsizetype>(in.gcount())));
+        sha256_update(&hash, static_cast<std::size_t>(in.gcount()), reinterpret_cast<const std::uint8_t*>(chunk.data()));
     }
     in.clear();
     in.seekg(0, std::ios::beg);
-    return hash.result().toHex().toStdString();
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&hash, sizeof digest, digest);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (const std::uint8_t byte : digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0x0F];
+    }
+    return hex;
 }
 
 void PrintUpgradeModeHelp(const CtlApp& app) {

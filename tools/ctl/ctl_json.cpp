@@ -1,36 +1,33 @@
 #include "tools/ctl/ctl_json.h"
 
-#include <QJsonDocument>
-
 #include <cstdio>
 #include <limits>
 
+#include "display/utf8_text.h"
 #include "tools/ctl/ctl_output.h"
-#include "tools/ctl/ctl_text.h"
 
-namespace {
-
-void PrintDocument(const QJsonDocument& document) {
-    const QByteArray text = document.toJson(QJsonDocument::Compact);
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+void PrintJson(const Json& document) {
+    const std::string text = JsonText(document);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     FlushResults();
 }
 
-}  // namespace
+Json TextOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
-void PrintJson(const QJsonObject& object) { PrintDocument(QJsonDocument(object)); }
-void PrintJson(const QJsonArray& array) { PrintDocument(QJsonDocument(array)); }
+Json TextOrNull(const std::wstring& text) { return TextOrNull(ToUtf8(text)); }
 
-QJsonValue TextOrNull(const std::string& text) {
-    return text.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(QString::fromStdString(text));
+Json Latin1Text(std::string_view text) {
+    std::wstring wide;
+    for (const char c : text) {
+        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    }
+    return ToUtf8(wide);
 }
 
-QJsonValue TextOrNull(const std::wstring& text) { return TextOrNull(ToUtf8(text)); }
-
-QJsonValue UnsignedNumber(std::uint64_t value) {
-    if (value <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max())) {
-        return QJsonValue(static_cast<qint64>(value));
+Json UnsignedNumber(std::uint64_t value) {
+    if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return static_cast<std::int64_t>(value);
     }
-    return QJsonValue(static_cast<double>(value));
+    return static_cast<double>(value);
 }

@@ -13,7 +13,7 @@
 #include "tools/ctl/ctl_errors.h"
 #include "tools/ctl/ctl_port.h"
 #include "tools/ctl/ctl_signals.h"
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 
 namespace {

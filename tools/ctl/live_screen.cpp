@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "tools/ctl/ctl_output.h"
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 
 namespace {
 

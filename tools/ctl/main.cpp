@@ -13,7 +13,7 @@
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_signals.h"
 #include "tools/ctl/ctl_table.h"
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "protocol/false_warnings.h"
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 
 namespace {
 

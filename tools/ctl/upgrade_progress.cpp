@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "display/firmware_text.h"
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 
 UpgradeProgress::UpgradeProgress(bool terminal, std::uint64_t fileSize)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 #include "tools/exporter/exporter_args.h"
 #include "tools/exporter/exporter_words.h"
 #include "tools/exporter/metrics_server.h"

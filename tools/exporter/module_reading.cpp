@@ -11,7 +11,7 @@
 #include "protocol/setting_ids.h"
 #include "resources/control_ids.h"
 #include "serial/line_fault.h"
-#include "tools/ctl/ctl_text.h"
+#include "display/utf8_text.h"
 
 namespace {
 
