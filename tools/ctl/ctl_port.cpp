@@ -1,16 +1,13 @@
 #include "tools/ctl/ctl_port.h"
 
-#include <QSettings>
-#include <QString>
-
 #include "resources/profile_key.h"
+#include "tools/ctl/profile_file.h"
 
 std::wstring StoredComPort() {
     // The dialog program's profile; read only, --port is never stored.
-    const QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
-                             QString::fromLatin1(kProfileOrganisation),
-                             QString::fromLatin1(kProfileApplication));
-    return settings.value(QString::fromLatin1(kStoredPortKey)).toString().toStdWString();
+    const std::string key = kStoredPortKey;
+    return StoredProfileValue(kProfileOrganisation, kProfileApplication, std::wstring(key.begin(), key.end()))
+        .value_or(std::wstring());
 }
 
 std::wstring ChoosePortText(const std::optional<std::wstring>& portOption,
