@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "display/utf8_text.h"
 #include "panels/panel_flows.h"
 #include "panels/profile/profile_reader.h"
 #include "panels/profile/profile_writer.h"
@@ -20,7 +21,6 @@
 #include "tools/ctl/ctl_errors.h"
 #include "tools/ctl/ctl_json.h"
 #include "tools/ctl/ctl_session.h"
-#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "display/utf8_text.h"
 #include "panels/signal_monitor.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
@@ -17,7 +18,6 @@
 #include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_signals.h"
-#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 #include "tools/ctl/live_screen.h"
 #include "tools/ctl/monitor_rows.h"

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/utf8_text.h"
 #include "panels/panel_flows.h"
 #include "panels/panel_table.h"
 #include "resources/control_ids.h"
@@ -13,7 +14,6 @@
 #include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_port.h"
 #include "tools/ctl/ctl_session.h"
-#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 
 namespace {

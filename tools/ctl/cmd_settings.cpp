@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "display/utf8_text.h"
 #include "protocol/hvx_handler.h"
 #include "protocol/setting_ids.h"
 #include "serial/discovery/port_info.h"
@@ -12,7 +13,6 @@
 #include "tools/ctl/ctl_commands.h"
 #include "tools/ctl/ctl_json.h"
 #include "tools/ctl/ctl_session.h"
-#include "display/utf8_text.h"
 #include "tools/ctl/ctl_values.h"
 #include "tools/ctl/ctl_view.h"
 

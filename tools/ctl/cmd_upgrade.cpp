@@ -14,6 +14,7 @@
 
 #include "display/firmware_text.h"
 #include "display/number_text.h"
+#include "display/utf8_text.h"
 #include "panels/firmware_file.h"
 #include "panels/upgrade_panel.h"
 #include "protocol/hvx_handler.h"
@@ -25,7 +26,6 @@
 #include "tools/ctl/ctl_output.h"
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_signals.h"
-#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 #include "tools/ctl/upgrade_progress.h"
 

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "display/connection_text.h"
-#include "protocol/hvx_handler.h"
+#include "display/utf8_text.h"
 #include "panels/panel_flows.h"
+#include "protocol/hvx_handler.h"
 #include "serial/port_path.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_errors.h"
 #include "tools/ctl/ctl_port.h"
 #include "tools/ctl/ctl_signals.h"
-#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "display/firmware_text.h"
+#include "display/utf8_text.h"
 #include "resources/control_ids.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_errors.h"
-#include "display/utf8_text.h"
 
 ConsoleView::ConsoleView(std::wstring portText, std::string firmwareFile)
     : m_portText(std::move(portText)), m_firmwareFile(std::move(firmwareFile)),

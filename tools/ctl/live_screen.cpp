@@ -13,8 +13,8 @@
 #include <cstring>
 #include <utility>
 
-#include "tools/ctl/ctl_output.h"
 #include "display/utf8_text.h"
+#include "tools/ctl/ctl_output.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/utf8_text.h"
 #include "serial/port_path.h"
 #include "tools/ctl/ctl_args.h"
 #include "tools/ctl/ctl_commands.h"
@@ -13,7 +14,6 @@
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_signals.h"
 #include "tools/ctl/ctl_table.h"
-#include "display/utf8_text.h"
 #include "tools/ctl/ctl_view.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "protocol/false_warnings.h"
 #include "display/utf8_text.h"
+#include "protocol/false_warnings.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <map>
 #include <string_view>
 
+#include "display/utf8_text.h"
 #include "panels/panel_flows.h"
 #include "panels/panel_table.h"
 #include "panels/panel_view.h"
 #include "protocol/setting_ids.h"
 #include "resources/control_ids.h"
 #include "serial/line_fault.h"
-#include "display/utf8_text.h"
 
 namespace {
 
