@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "protocol/hvx_handler.h"
 #include "session/hvx_app_core.h"
@@ -129,17 +130,47 @@ INSTANTIATE_TEST_SUITE_P(Program, LogLines,
                              return info.param.empty() ? std::string("Unpaced") : "Baud" + info.param[1];
                          });
 
+// The closing line of a paced simulator's log: how late, on its own clock,
+// the replies' last characters and every write's last character went out.
+struct Pacing {
+    unsigned replies = 0;
+    unsigned writes = 0;
+    double leastUs = -1;
+    double medianUs = -1;
+    double writeLeastUs = -1;
+};
+
+std::optional<Pacing> PacingOf(const std::string& logPath) {
+    std::ifstream in(logPath);
+    std::string last;
+    for (std::string line; std::getline(in, line);) last = line;
+    const auto at = last.find(" pacing: ");
+    if (at == std::string::npos) return std::nullopt;
+    Pacing pacing;
+    double p90 = 0, p99 = 0, most = 0;
+    if (std::sscanf(last.c_str() + at,
+                    " pacing: replies %u writes %u last-character-late-us min %lf median %lf p90 %lf p99 %lf max %lf "
+                    "write-late-us min %lf",
+                    &pacing.replies, &pacing.writes, &pacing.leastUs, &pacing.medianUs, &p90, &p99, &most,
+                    &pacing.writeLeastUs) != 8) {
+        ADD_FAILURE() << "unreadable: " << last;
+        return std::nullopt;
+    }
+    return pacing;
+}
+
 struct PacingCase {
     const char* name;
     std::vector<std::string> args;
-    bool paced;
+    unsigned mostWritesPerReply;   // 0: not paced
 };
 
 class PacingLine : public testing::TestWithParam<PacingCase> {};
 
 // A paced simulator's log ends with how late its replies' last characters
-// went out, on its own clock: never before the line allows (late >= 0), one
-// write at least per reply, no more than one per character.
+// went out, on its own clock: never before the line allows (late >= 0), nor
+// any write's characters; one write at least per reply, no more than one per
+// character, or per group of the receive FIFO.
 TEST_P(PacingLine, EndsAPacedLogAndNeverShowsAnEarlyReply) {
     const ScratchDir dir("sim");
     const std::string log = dir / "log";
@@ -154,33 +185,25 @@ TEST_P(PacingLine, EndsAPacedLogAndNeverShowsAnEarlyReply) {
     }
     ASSERT_EQ(sim.Stop(), 0);
 
-    std::ifstream in(log);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_FALSE(lines.empty());
-    const auto at = lines.back().find(" pacing: ");
-    if (!GetParam().paced) {
-        EXPECT_EQ(at, std::string::npos) << lines.back();
+    const std::optional<Pacing> pacing = PacingOf(log);
+    if (GetParam().mostWritesPerReply == 0) {
+        EXPECT_FALSE(pacing.has_value());
         return;
     }
-    ASSERT_NE(at, std::string::npos) << lines.back();
-    unsigned replies = 0;
-    unsigned writes = 0;
-    double least = -1;
-    ASSERT_EQ(std::sscanf(lines.back().c_str() + at, " pacing: replies %u writes %u last-character-late-us min %lf",
-                          &replies, &writes, &least),
-              3)
-        << lines.back();
-    EXPECT_EQ(replies, 3u);
-    EXPECT_GE(writes, 3u);
-    EXPECT_LE(writes, 3u * 19u);
-    EXPECT_GE(least, 0.0) << lines.back();
+    ASSERT_TRUE(pacing.has_value()) << SimLog(log).Text();
+    EXPECT_EQ(pacing->replies, 3u);
+    EXPECT_GE(pacing->writes, 3u);
+    EXPECT_LE(pacing->writes, 3u * GetParam().mostWritesPerReply);
+    EXPECT_GE(pacing->leastUs, 0.0);
+    EXPECT_GE(pacing->writeLeastUs, 0.0);
 }
 
+// 19-character replies.
 INSTANTIATE_TEST_SUITE_P(Program, PacingLine,
-                         testing::Values(PacingCase{"Unpaced", {}, false},
-                                         PacingCase{"Baud9600", {"--baud", "9600"}, true},
-                                         PacingCase{"Baud256000", {"--baud", "256000"}, true}),
+                         testing::Values(PacingCase{"Unpaced", {}, 0},
+                                         PacingCase{"Baud9600", {"--baud", "9600"}, 19},
+                                         PacingCase{"Baud256000", {"--baud", "256000"}, 19},
+                                         PacingCase{"Baud256000Fifo8", {"--baud", "256000", "--fifo-trigger", "8"}, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Program, StoredSettingsSurviveARestartOfTheProgram) {
@@ -266,11 +289,19 @@ TEST(Program, PacedLineTakesAtLeastTheWireTime) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::microseconds(30 * 10 * 1'000'000 / 9600));
 }
 
-// On a paced line the module sends its reply a character at a time: the k-th
-// character cannot arrive before the request's characters and k of the
-// reply's have crossed the line.
-TEST(Program, PacedReplyComesACharacterAtATime) {
-    SimProcess sim({"--steady", "--baud", "9600"});
+class PacedReply : public testing::TestWithParam<unsigned> {};
+
+// On a paced line the reply reaches its reader as the host's UART hands it
+// over: in whole groups of its receive FIFO's trigger level (a character at
+// a time without one), none before its last character has crossed the line
+// after the request's, and the reply's tail at its own time rather than at
+// the next group's (the simulator's own lateness count: a tail held back to
+// a group's end would be 5 characters late).
+TEST_P(PacedReply, ComesInWholeGroupsNeverEarlyAndEndsOnItsTime) {
+    const unsigned group = GetParam();
+    const ScratchDir dir("sim");
+    const std::string log = dir / "log";
+    SimProcess sim({"--steady", "--baud", "2400", "--fifo-trigger", std::to_string(group), "--log", log});
     const std::string& path = sim.LinePath();
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(fd, 0) << path;
@@ -279,23 +310,42 @@ TEST(Program, PacedReplyComesACharacterAtATime) {
     cfmakeraw(&raw);
     ASSERT_EQ(tcsetattr(fd, TCSANOW, &raw), 0);
     const std::string request = "\x02" "600105r62\x03";
-    const auto charTime = std::chrono::microseconds(10 * 1'000'000 / 9600);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-    std::string reply;
-    while (reply.empty() || reply.back() != '\x03') {
-        pollfd readable{fd, POLLIN, 0};
-        ASSERT_EQ(poll(&readable, 1, 10'000), 1) << "the reply stopped after " << reply;
-        char c = 0;
-        ASSERT_EQ(read(fd, &c, 1), 1);
-        reply += c;
-        EXPECT_GE(std::chrono::steady_clock::now() - start,
-                  charTime * static_cast<long>(request.size() + reply.size()))
-            << "character " << reply.size() << " came early";
+    const auto charTime = std::chrono::microseconds(10 * 1'000'000 / 2400);
+    for (int exchange = 0; exchange < 3; ++exchange) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+        std::string reply;
+        std::string reads;
+        while (reply.empty() || reply.back() != '\x03') {
+            pollfd readable{fd, POLLIN, 0};
+            ASSERT_EQ(poll(&readable, 1, 10'000), 1) << "the reply stopped after " << reply;
+            char buffer[64];
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            ASSERT_GT(got, 0);
+            reply.append(buffer, static_cast<std::size_t>(got));
+            reads += " " + std::to_string(reply.size());
+            EXPECT_TRUE(reply.size() % group == 0 || reply.back() == '\x03') << "reads ended at" << reads;
+            EXPECT_GE(std::chrono::steady_clock::now() - start,
+                      charTime * static_cast<long>(request.size() + reply.size()))
+                << "characters up to " << reply.size() << " came early";
+        }
+        EXPECT_EQ(reply.size(), 19u) << reply;
     }
     close(fd);
-    EXPECT_EQ(reply.size(), 19u) << reply;
+    ASSERT_EQ(sim.Stop(), 0);
+
+    const std::optional<Pacing> pacing = PacingOf(log);
+    ASSERT_TRUE(pacing.has_value()) << SimLog(log).Text();
+    EXPECT_EQ(pacing->replies, 3u);
+    EXPECT_GE(pacing->leastUs, 0.0);
+    EXPECT_GE(pacing->writeLeastUs, 0.0);
+    EXPECT_LT(pacing->medianUs, 2.0 * static_cast<double>(charTime.count()));
 }
+
+// One character at a time, a 16550A's default trigger level, a level that
+// leaves a short tail of the 19 characters, and one above the whole reply.
+INSTANTIATE_TEST_SUITE_P(Program, PacedReply, testing::Values(1u, 8u, 5u, 64u),
+                         [](const auto& info) { return "Fifo" + std::to_string(info.param); });
 
 struct UsageCase {
     const char* name;
@@ -317,6 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"BadType", {"--type", "5160"}, 2},
                     UsageCase{"UpgradeModeOfA5150", {"--type", "5150", "--mode", "1"}, 2},
                     UsageCase{"MissingValue", {"--reboot-ms"}, 2},
+                    UsageCase{"FifoTriggerZero", {"--fifo-trigger", "0"}, 2},
+                    UsageCase{"FifoTriggerAboveAFifo", {"--fifo-trigger", "65"}, 2},
                     UsageCase{"UnknownSignal", {"--signal", "wobble"}, 2},
                     UsageCase{"SweepPeriodTooShort", {"--signal", "sweep:0.05"}, 2},
                     UsageCase{"SweepPeriodTooLong", {"--signal", "sweep:3601"}, 2},
@@ -328,7 +380,7 @@ TEST(Program, HelpNamesEveryOption) {
     const std::string text = RunSimulator({"--help"}).out;
     for (const char* option : {"--type", "--subtype", "--firmware", "--hardware", "--bootloader",
                                "--serial", "--date", "--mode", "--steady", "--signal", "sweep", "--seed", "--state",
-                               "--image-out", "--reboot-ms", "--link", "--baud", "--log",
+                               "--image-out", "--reboot-ms", "--link", "--baud", "--fifo-trigger", "--log",
                                "--fault", "no-reply", "checksum", "busy", "error", "delay",
                                "noise", "late", "hangup"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;

@@ -106,6 +106,11 @@ Line:
                      nothing at PATH but a link to a pseudo-terminal
   --baud N           paces the line at N baud, 10 bits per character, in both
                      directions (default: no pacing)
+  --fifo-trigger N   with --baud, hands a reply to the reader N characters at
+                     a time, as the receive FIFO of the host's UART does
+                     (a 16550A interrupts at 8 by default): each group when
+                     its last character has crossed the line, the reply's
+                     last character at its own time (default 1, 1 to 64)
   --log FILE         one line per request and per reply: time, request
                      number, hex bytes and text; with --baud, a last line on
                      how late the replies went out against the line's times
@@ -208,6 +213,12 @@ bool HvxSimParseArguments(int argc, char** argv, HvxSimProgramOptions& options, 
             options.log = value;
         } else if (arg == "--baud") {
             ok = number(options.baud, 100000000);
+        } else if (arg == "--fifo-trigger") {
+            ok = number(options.fifoTrigger, 64);
+            if (ok && options.fifoTrigger == 0) {
+                error = "--fifo-trigger takes 1 to 64";
+                ok = false;
+            }
         } else if (arg == "--fault") {
             const auto fault = HvxSimParseFault(value);
             if (!fault) {

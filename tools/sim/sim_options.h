@@ -12,6 +12,9 @@ struct HvxSimProgramOptions {
     std::string link;            // symbolic link kept pointing at the slave side
     std::string log;             // one line per request and reply
     std::uint32_t baud = 0;      // 0: no pacing
+    // Paced replies reach the reader this many characters at a time, as a
+    // host UART's receive FIFO hands them to its driver at its trigger level.
+    std::uint32_t fifoTrigger = 1;
     bool help = false;
 };
 

@@ -127,6 +127,9 @@ private:
     // Paced: how late each reply's last character went out against its due
     // time, logged once at the end (where a benchmark reads it).
     void CountLateness(double lateUs);
+    // Paced: the least lateness of any write's last character, which a write
+    // of characters that have not crossed the line yet would make negative.
+    void CountWriteLateness(Clock::duration late);
     void LogPacing();
 
     HvxSimModel& m_model;
@@ -147,6 +150,7 @@ private:
     double m_lateLeastUs = 0;
     double m_lateMostUs = 0;
     std::uint64_t m_replyWrites = 0;    // write() calls that handed characters over
+    double m_writeLateLeastUs = 0;
 };
 
 bool Server::Plug() {
@@ -296,40 +300,47 @@ void Server::HandleFrames() {
 
 void Server::SendReply(const std::vector<std::uint8_t>& bytes, Clock::time_point start,
                        const std::function<void()>& whileSending) {
-    if (m_charTime.count() == 0) {
+    const bool paced = m_charTime.count() != 0;
+    if (!paced) {
         // Unpaced: the whole reply at once, at its time.
         whileSending();
         if (!WaitUntil(start)) return;
     }
+    const std::size_t group = m_options.fifoTrigger;
     const auto giveUp = std::max(start, Clock::now()) + std::chrono::seconds(1) +
                         m_charTime * bytes.size();
-    bool logged = m_charTime.count() == 0;
+    bool logged = !paced;
     std::size_t sent = 0;
     while (sent < bytes.size() && !m_stopping) {
         std::size_t due = bytes.size();
-        if (m_charTime.count() != 0) {
-            // The k-th character is due k character times after the start.
-            const auto now = Clock::now();
-            due = now < start ? 0
-                              : std::min<std::size_t>(bytes.size(),
-                                                      static_cast<std::size_t>((now - start) / m_charTime));
+        auto now = Clock::now();
+        if (paced) {
+            // The k-th character has crossed the line k character times
+            // after the start; the reader gets whole groups of them, and the
+            // reply's tail once its last character has crossed.
+            const std::size_t crossed =
+                now < start ? 0
+                            : std::min<std::size_t>(bytes.size(), static_cast<std::size_t>((now - start) / m_charTime));
+            due = crossed == bytes.size() ? crossed : crossed / group * group;
         }
         if (due > sent) {
             if (!logged && due == bytes.size()) {
                 whileSending();   // no character left to log behind
                 logged = true;
+                now = Clock::now();
             }
             const ssize_t written = ::write(m_pty.master, bytes.data() + sent, due - sent);
             if (written > 0) {
                 sent += static_cast<std::size_t>(written);
                 ++m_replyWrites;
+                if (paced) CountWriteLateness(now - (start + m_charTime * static_cast<long>(sent)));
             }
             if (written < 0 && errno != EAGAIN && errno != EINTR) return;
         }
         if (sent == bytes.size()) {
-            if (m_charTime.count() != 0) {
-                const auto due = start + m_charTime * static_cast<long>(bytes.size());
-                CountLateness(std::chrono::duration<double, std::micro>(Clock::now() - due).count());
+            if (paced) {
+                const auto end = start + m_charTime * static_cast<long>(bytes.size());
+                CountLateness(std::chrono::duration<double, std::micro>(Clock::now() - end).count());
             }
             break;
         }
@@ -342,14 +353,16 @@ void Server::SendReply(const std::vector<std::uint8_t>& bytes, Clock::time_point
             Log(0, '<', {}, "reply cut: the line does not take it");
             break;
         }
-        if (m_charTime.count() != 0 && due >= sent) {
+        if (paced && due == sent) {
             // The last character completes the reply for its reader: it goes
-            // out on time, the others as soon as the timer wakes this program.
-            const auto next = start + m_charTime * (sent + 1);
-            if (sent + 1 == bytes.size()) {
-                WaitPreciselyUntil(next);
+            // out on time, the other groups as soon as the timer wakes this
+            // program.
+            const std::size_t next = std::min(bytes.size(), (sent / group + 1) * group);
+            const auto at = start + m_charTime * static_cast<long>(next);
+            if (next == bytes.size()) {
+                WaitPreciselyUntil(at);
             } else {
-                WaitUntil(next);
+                WaitUntil(at);
             }
         } else {
             pollfd out{m_pty.master, POLLOUT, 0};
@@ -387,6 +400,11 @@ void Server::CountLateness(double lateUs) {
     ++m_lateUsCounts[static_cast<std::size_t>(std::clamp(lateUs, 0.0, static_cast<double>(kLateBuckets - 1)))];
 }
 
+void Server::CountWriteLateness(Clock::duration late) {
+    const double us = std::chrono::duration<double, std::micro>(late).count();
+    m_writeLateLeastUs = m_replyWrites == 1 ? us : std::min(m_writeLateLeastUs, us);
+}
+
 void Server::LogPacing() {
     if (!m_log.is_open() || m_pacedReplies == 0) return;
     // The whole microseconds below which the given share of the replies lies.
@@ -399,13 +417,13 @@ void Server::LogPacing() {
         }
         return static_cast<double>(kLateBuckets - 1);
     };
-    char line[200];
+    char line[256];
     std::snprintf(line, sizeof line,
                   "%10.3f pacing: replies %llu writes %llu last-character-late-us min %.1f median %.0f p90 %.0f "
-                  "p99 %.0f max %.1f\n",
+                  "p99 %.0f max %.1f write-late-us min %.1f\n",
                   static_cast<double>(NowMs()) / 1000.0, static_cast<unsigned long long>(m_pacedReplies),
                   static_cast<unsigned long long>(m_replyWrites), m_lateLeastUs, below(0.5), below(0.9),
-                  below(0.99), m_lateMostUs);
+                  below(0.99), m_lateMostUs, m_writeLateLeastUs);
     m_log << line;
     m_log.flush();
 }
