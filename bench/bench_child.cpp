@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -41,6 +43,20 @@ long StatusKiB(pid_t pid, const std::string& field) {
 }
 
 }  // namespace
+
+long ContextSwitchesSoFar(pid_t pid) {
+    long switches = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            for (const char* field : {"voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:"}) {
+                if (line.rfind(field, 0) == 0) switches += std::stol(line.substr(std::strlen(field)));
+            }
+        }
+    }
+    return switches;
+}
 
 long ResidentKiB(pid_t pid) { return StatusKiB(pid, "VmRSS:"); }
 long PeakResidentKiB(pid_t pid) { return StatusKiB(pid, "VmHWM:"); }

@@ -44,6 +44,9 @@ ProcessResult RunMeasured(const std::vector<std::string>& argv, const Environmen
 
 // A running process's user and system time so far, its threads included (s).
 double ProcessorSecondsSoFar(pid_t pid);
+// How often a running process's threads have left the processor so far,
+// waiting or pushed off (voluntary and involuntary context switches).
+long ContextSwitchesSoFar(pid_t pid);
 // A running process's resident memory now (VmRSS) or at its peak (VmHWM), KiB.
 long ResidentKiB(pid_t pid);
 long PeakResidentKiB(pid_t pid);

@@ -10,9 +10,15 @@
 #include "bench/bench_child.h"
 #include "tests/support/terminal_server.h"
 
+// Real modules cost the host nothing, and a host UART hands received
+// characters to its driver a receive-FIFO trigger level at a time (a 16550A:
+// 8, as Linux sets it), not one by one: the rack's simulators hand their
+// replies over so, unless a measurement asks for one character per write.
+inline constexpr unsigned kUartFifoTrigger = 8;
+
 struct BenchFleet {
     // simOptions are added to each simulator's paced, logging options.
-    BenchFleet(int modules, const std::vector<std::string>& simOptions = {});
+    BenchFleet(int modules, unsigned fifoTrigger, const std::vector<std::string>& simOptions = {});
 
     // How module i is reached: "pty", "raw" or "rfc2217".
     static const char* Route(int i);
@@ -22,4 +28,14 @@ struct BenchFleet {
     std::vector<std::unique_ptr<BenchSim>> sims;
     std::vector<std::unique_ptr<Ser2netProgram>> servers;
     std::vector<std::string> ports;                  // each module's port name, as a user gives it
+
+    // What the rack's simulators and its ser2net servers have taken of the
+    // host so far: processor time (s) and context switches.
+    struct HostUse {
+        double simSeconds = 0;
+        double serverSeconds = 0;
+        long simSwitches = 0;
+        long serverSwitches = 0;
+    };
+    HostUse HostUseSoFar() const;
 };

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -79,42 +80,77 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Scrapes of a rack whose simulators hand their replies over fifoTrigger
+// characters at a time: the scrape's time against the slowest module's wire
+// time for one reading, and what each program took of the host per scrape.
+// Figures go under prefix.
+void MeasureScrapes(const BenchPrograms& programs, BenchFleet& fleet, const std::string& prefix, Figures& figures) {
+    const std::vector<SimLog>& logs = fleet.logs;
+    std::vector<std::string> args{"--min-interval", "0"};
+    args.insert(args.end(), fleet.ports.begin(), fleet.ports.end());
+    ExporterProcess exporter(programs.exporter, args);
+    Scrape(exporter.Port());   // the modules' properties are read at the first reading only
+
+    // Every scrape reads every module; the slowest module's characters
+    // of one reading at 256000 baud are its wire time. Enough scrapes for
+    // the processor times, which the kernel counts in ticks of 10 ms.
+    constexpr int kScrapes = 100;
+    std::vector<double> times, ratios;
+    const BenchFleet::HostUse rackBefore = fleet.HostUseSoFar();
+    const double exporterBefore = ProcessorSecondsSoFar(exporter.Pid());
+    const long exporterSwitchesBefore = ContextSwitchesSoFar(exporter.Pid());
+    for (int n = 0; n < kScrapes; ++n) {
+        std::vector<std::uint64_t> before;
+        for (const SimLog& log : logs) before.push_back(log.Characters());
+        const auto started = BenchClock::now();
+        Scrape(exporter.Port());
+        const double seconds = std::chrono::duration<double>(BenchClock::now() - started).count();
+        double slowestWire = 0;
+        for (int i = 0; i < kModules; ++i) {
+            const double wire = static_cast<double>(logs[i].Characters() - before[i]) * kCharSeconds;
+            slowestWire = std::max(slowestWire, wire);
+        }
+        times.push_back(seconds);
+        ratios.push_back(seconds / slowestWire);
+        if (n == 0) figures[prefix + "wire"] = slowestWire * 1000;
+    }
+    const BenchFleet::HostUse rackAfter = fleet.HostUseSoFar();
+    const double perScrapeMs = 1000.0 / kScrapes;
+    figures[prefix + "scrape"] = Median(times) * 1000;
+    figures[prefix + "ratio"] = Median(ratios);
+    figures[prefix + "cpu.sims"] = (rackAfter.simSeconds - rackBefore.simSeconds) * perScrapeMs;
+    figures[prefix + "cpu.ser2net"] = (rackAfter.serverSeconds - rackBefore.serverSeconds) * perScrapeMs;
+    figures[prefix + "cpu.exporter"] = (ProcessorSecondsSoFar(exporter.Pid()) - exporterBefore) * perScrapeMs;
+    figures[prefix + "switches.sims"] =
+        static_cast<double>(rackAfter.simSwitches - rackBefore.simSwitches) / kScrapes;
+    figures[prefix + "switches.ser2net"] =
+        static_cast<double>(rackAfter.serverSwitches - rackBefore.serverSwitches) / kScrapes;
+    figures[prefix + "switches.exporter"] =
+        static_cast<double>(ContextSwitchesSoFar(exporter.Pid()) - exporterSwitchesBefore) / kScrapes;
+}
+
+}  // namespace
+
 Figures MeasureExporter(const BenchPrograms& programs) {
     if (programs.exporter.empty()) return {};
-    BenchFleet fleet(kModules);
-    const std::vector<SimLog>& logs = fleet.logs;
-
     Figures figures;
     {
+        // The same scrapes with each simulator writing its replies one
+        // character per write: what the host pays for imitating the line.
+        BenchFleet fleet(kModules, 1);
+        MeasureScrapes(programs, fleet, "exporter.char.", figures);
+    }
+    BenchFleet fleet(kModules, kUartFifoTrigger);
+    MeasureScrapes(programs, fleet, "exporter.", figures);
+    {
+        // Between scrapes the exporter has nothing to do: its processor
+        // time over a stretch of idling is the figure.
         std::vector<std::string> args{"--min-interval", "0"};
         args.insert(args.end(), fleet.ports.begin(), fleet.ports.end());
         ExporterProcess exporter(programs.exporter, args);
-        Scrape(exporter.Port());   // the modules' properties are read at the first reading only
-
-        // Every scrape reads every module; the slowest module's characters
-        // of one reading at 256000 baud are its wire time.
-        constexpr int kScrapes = 10;
-        std::vector<double> times, ratios;
-        for (int n = 0; n < kScrapes; ++n) {
-            std::vector<std::uint64_t> before;
-            for (const SimLog& log : logs) before.push_back(log.Characters());
-            const auto started = BenchClock::now();
-            Scrape(exporter.Port());
-            const double seconds = std::chrono::duration<double>(BenchClock::now() - started).count();
-            double slowestWire = 0;
-            for (int i = 0; i < kModules; ++i) {
-                const double wire = static_cast<double>(logs[i].Characters() - before[i]) * kCharSeconds;
-                slowestWire = std::max(slowestWire, wire);
-            }
-            times.push_back(seconds);
-            ratios.push_back(seconds / slowestWire);
-            if (n == 0) figures["exporter.wire"] = slowestWire * 1000;
-        }
-        figures["exporter.scrape"] = Median(times) * 1000;
-        figures["exporter.ratio"] = Median(ratios);
-
-        // Between scrapes the exporter has nothing to do: its processor
-        // time over a stretch of idling is the figure.
+        Scrape(exporter.Port());
         const double cpuBefore = ProcessorSecondsSoFar(exporter.Pid());
         const auto idleStart = BenchClock::now();
         std::this_thread::sleep_for(std::chrono::seconds(10));

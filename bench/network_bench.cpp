@@ -1,6 +1,12 @@
 // The same paced simulator on its pseudo-terminal and through Debian's ser2net
 // on loopback: single reads, hvx5170ctl show, and a fleet of upgrades.
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -119,13 +125,41 @@ Figures MeasureFleet(const BenchPrograms& programs) {
         pauseSeconds = static_cast<double>(count.pauseMs) / 1000.0;
     }
 
-    BenchFleet fleet(kModules, family);
+    BenchFleet fleet(kModules, kUartFifoTrigger, family);
     std::vector<std::unique_ptr<ChildProcess>> upgrades;
+    std::vector<BenchClock::time_point> starts;
+    std::vector<int> ends;   // a pidfd per upgrade: readable once it has ended
     for (int i = 0; i < kModules; ++i) {
+        starts.push_back(BenchClock::now());
         upgrades.push_back(std::make_unique<ChildProcess>(
             std::vector<std::string>{programs.ctl, "--port", fleet.ports[i], "upgrade", firmware},
             Environment{{"XDG_CONFIG_HOME", fleet.dirs[i]->Path().string()}}, ChildProcess::kDiscarded,
             ChildProcess::kDiscarded));
+        // glibc 2.36's <sys/pidfd.h> declares it without C linkage for C++.
+        ends.push_back(static_cast<int>(syscall(SYS_pidfd_open, upgrades.back()->Pid(), 0)));
+        if (ends.back() < 0) throw std::runtime_error(std::string("pidfd_open: ") + std::strerror(errno));
+    }
+    // Each upgrade is timed at its own end, whichever ends first: reaped in
+    // turn, a later one would be timed when an earlier one was done.
+    std::vector<double> seconds(kModules, -1);
+    for (int left = kModules; left > 0;) {
+        std::vector<pollfd> running;
+        std::vector<int> which;
+        for (int i = 0; i < kModules; ++i) {
+            if (seconds[i] >= 0) continue;
+            running.push_back({ends[i], POLLIN, 0});
+            which.push_back(i);
+        }
+        if (poll(running.data(), running.size(), -1) < 0 && errno != EINTR)
+            throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+        const auto now = BenchClock::now();
+        for (std::size_t k = 0; k < running.size(); ++k) {
+            if (running[k].revents == 0) continue;
+            const int i = which[k];
+            seconds[i] = std::chrono::duration<double>(now - starts[i]).count();
+            close(ends[i]);
+            --left;
+        }
     }
     Figures figures;
     double worst = 0;
@@ -134,7 +168,7 @@ Figures MeasureFleet(const BenchPrograms& programs) {
         if (end.exitCode != 0)
             throw std::runtime_error("upgrade " + std::to_string(i + 1) + " failed on " + fleet.ports[i]);
         const double bound = WireSeconds(fleet.logs[i]) + pauseSeconds;
-        const double ratio = end.wallSeconds / bound;
+        const double ratio = seconds[i] / bound;
         figures["fleet." + std::to_string(i + 1) + "." + BenchFleet::Route(i)] = ratio;
         worst = std::max(worst, ratio);
     }

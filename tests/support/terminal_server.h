@@ -27,6 +27,7 @@ public:
     void Stop();
     void Start();
 
+    pid_t Pid() const { return m_pid; }   // -1 while stopped
     std::uint16_t RawPort() const { return m_rawPort; }
     std::uint16_t TelnetPort() const { return m_telnetPort; }
     std::wstring RawUrl() const;
