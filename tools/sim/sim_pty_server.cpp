@@ -103,10 +103,11 @@ public:
     int Run();
 
 private:
-    std::uint64_t NowMs() const {
+    std::uint64_t MsSinceStart(Clock::time_point at) const {
         return static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(at - m_start).count());
     }
+    std::uint64_t NowMs() const { return MsSinceStart(Clock::now()); }
     bool Plug();
     void Unplug();
     // Waits until `until` or a stop signal; false when stopping.
@@ -261,11 +262,12 @@ void Server::HandleFrames() {
         m_input.erase(m_input.begin(), etx + 1);
         // The module reads the request once its last character has arrived,
         // and times its reply from then, however late this program woke.
+        // The reply is made at once, as of that time: a reply's sender sleeps
+        // only until its first characters are due, one wake-up less.
         const Clock::time_point requestEnd =
             m_inputArrives - m_charTime * static_cast<long>(m_input.size());
-        if (!WaitUntil(requestEnd)) return;
-
-        const HvxSimReply reply = m_model.Handle(frame, NowMs());
+        const HvxSimReply reply = m_model.Handle(frame, MsSinceStart(requestEnd));
+        if ((reply.hangUp || reply.bytes.empty()) && !WaitUntil(requestEnd)) return;
         if (reply.hangUp || reply.bytes.empty()) Log(reply.requestNumber, '>', frame, "");
         if (!reply.warning.empty()) {
             std::fprintf(stderr, "hvx5170-sim: %s\n", reply.warning.c_str());
