@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -19,7 +20,13 @@ ssize_t WriteNetwork(void* line, const std::uint8_t* bytes, std::size_t length) 
 }
 
 LineAccess AccessOf(NetworkLine& line) {
-    return LineAccess{.fd = line.Descriptor(), .context = &line, .read = ReadNetwork, .write = WriteNetwork};
+    return LineAccess{.fd = line.Descriptor(),
+                      .context = &line,
+                      .read = ReadNetwork,
+                      .write = WriteNetwork,
+                      .wakeAt = [](void* context, std::size_t count) {
+                          static_cast<NetworkLine*>(context)->WakeAt(count);
+                      }};
 }
 
 LineOpening Failed(int error, std::string reason, LineFault fault = LineFault::None) {
@@ -37,6 +44,14 @@ NetworkLine::~NetworkLine() { close(Descriptor()); }
 
 ssize_t NetworkLine::WriteRaw(const std::uint8_t* bytes, std::size_t length) const {
     return send(Descriptor(), bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+void NetworkLine::WakeAt(std::size_t count) {
+    // Within what any socket's buffer holds: the kernel caps the mark at half of it.
+    const int wakeAt = static_cast<int>(std::clamp<std::size_t>(count, 1, 4096));
+    if (wakeAt == m_wakeAt) return;
+    // A refusal leaves the socket waking at every arrival, as it was.
+    if (setsockopt(Descriptor(), SOL_SOCKET, SO_RCVLOWAT, &wakeAt, sizeof wakeAt) == 0) m_wakeAt = wakeAt;
 }
 
 void NetworkLine::Note(LineFault fault) {

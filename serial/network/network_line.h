@@ -46,6 +46,11 @@ public:
     ssize_t Read(std::uint8_t* buffer, std::size_t count);
     // Writes what it can without waiting, as write() would; never raises SIGPIPE.
     ssize_t WriteRaw(const std::uint8_t* bytes, std::size_t length) const;
+    // poll() reports input once count bytes wait on the socket (0 or 1: any),
+    // so that a reply the server hands on in pieces wakes its reader once.
+    // A scheme's bytes on the wire are never fewer than the data they carry,
+    // and the server's closing is reported at once whatever the count.
+    void WakeAt(std::size_t count);
 
     // Sets the line up once connected, before anything goes to the module:
     // false with *error and *reason when the server turned us away, refused
@@ -71,6 +76,7 @@ private:
     std::string m_heard;
     LineFault m_fault = LineFault::None;
     ExchangePace m_pace;
+    int m_wakeAt = 1;   // the socket's SO_RCVLOWAT
 };
 
 // The line of each scheme on a connected socket, which it then owns;

@@ -20,6 +20,7 @@
 #include "session/hvx_app_core.h"
 #include "tests/support/terminal_server.h"
 #include "tests/serial/terminal_server_peer.h"
+#include "tests/serial/wait_for.h"
 
 namespace {
 
@@ -206,6 +207,40 @@ TEST_P(NetworkExchange, APeerThatClosesEndsTheWaitAndChoosingThePortAgainReconne
 
     ASSERT_EQ(app.OpenComPort(Url(c.scheme, peer.Port())), 0) << app.OpenFailureReason();
     EXPECT_FALSE(app.LineHungUp());
+}
+
+// A reply the server hands on a byte at a time wakes the receive once it
+// could be whole: the socket holds input back until the data still expected
+// could be there, and a following shorter reply, or a single byte, ends its
+// own wait as soon as it has come, whatever the last reply left behind.
+TEST_P(NetworkExchange, EachReceiveWaitsForItsOwnBytes) {
+    const SchemeCase& c = GetParam();
+    TerminalServerPeer peer(Answers::Agree, c.telnet);
+    Hvx5170UtilAppCore app;
+    ASSERT_EQ(app.OpenComPort(Url(c.scheme, peer.Port())), 0) << app.OpenFailureReason();
+    const HvxTransport& transport = HvxRegisteredTransport();
+    const int fd = app.m_line->Descriptor();
+    const Bytes longReply{0x02, '6', '0', '0', '1', '0', '5', 'R', 0xFF, 0xFF, '0', '1', '4', '3', '2', 'F', '8', 0x03};
+    for (const Bytes& reply : {longReply, kReply, Bytes{'x'}, longReply}) {
+        std::thread server([&] {
+            WaitFor(
+                [&] {
+                    int mark = 0;
+                    socklen_t length = sizeof mark;
+                    return getsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &mark, &length) == 0 &&
+                           mark == static_cast<int>(reply.size());
+                },
+                "the receive to wait for its bytes");
+            for (std::uint8_t byte : reply) peer.Send({byte});
+        });
+        Bytes buffer(reply.size());
+        std::uint32_t received = 0;
+        EXPECT_EQ(transport.receive(&app, 0x60, buffer.data(), static_cast<std::uint32_t>(buffer.size()),
+                                    &received, 600000),
+                  HVX_OK);
+        server.join();
+        EXPECT_EQ(buffer, reply);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, NetworkExchange,

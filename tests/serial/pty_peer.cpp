@@ -13,21 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/serial/wait_for.h"
+
 namespace {
 
 constexpr auto kPeerPatience = std::chrono::seconds(10);
-
-template <typename Condition>
-void WaitFor(Condition condition, const char* what) {
-    const auto giveUp = std::chrono::steady_clock::now() + kPeerPatience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            ADD_FAILURE() << "gave up waiting: " << what;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 }  // namespace
 
