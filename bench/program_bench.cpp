@@ -49,9 +49,10 @@ double ReadsBeyondStatus(const std::vector<std::string>& requests) {
     return beyond;
 }
 
-// The reference client's exchanges, from its main() to its last reply: the
-// simulator's pacing and the line, without the start and exit of a process.
-double ExchangesMs(const ReferenceRun& run) { return run.replyEndsMs.back(); }
+// The reference client's exchanges, from its first request to its last
+// reply: the simulator's pacing and the line, without the start and exit of
+// a process or the client's reading of its list and opening of the port.
+double ExchangesMs(const ReferenceRun& run) { return run.replyEndsMs.back() - run.firstRequestMs; }
 
 }  // namespace
 

@@ -10,8 +10,9 @@
 //
 // EXCHANGES holds one exchange a line: the request in hex, a space, the
 // reply's length in characters. Prints "slice-ns N", the time slice the
-// kernel reported while it ran, then for each exchange the microseconds
-// from the program's start to the end of its reply. Exit status 1 when the
+// kernel reported while it ran, "first-request-us N", when the first request
+// was written, then for each exchange the microseconds from the program's
+// start to the end of its reply. Exit status 1 when the
 // port or the list cannot be used or a reply does not come within 5 s.
 #include <fcntl.h>
 #include <termios.h>
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
     line.c_cc[VTIME] = 0;
     std::vector<long long> ends;
     ends.reserve(exchanges.size());
+    long long firstRequest = -1;
     std::signal(SIGALRM, SIG_DFL);
     unsigned char reply[4096];
     for (const Exchange& exchange : exchanges) {
@@ -79,6 +81,10 @@ int main(int argc, char** argv) {
         if (line.c_cc[VMIN] != wakeAt) {
             line.c_cc[VMIN] = wakeAt;
             if (tcsetattr(fd, TCSANOW, &line) != 0) return 1;
+        }
+        if (firstRequest < 0) {
+            firstRequest =
+                std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
         }
         if (write(fd, exchange.request.data(), exchange.request.size()) !=
             static_cast<ssize_t>(exchange.request.size())) {
@@ -98,6 +104,7 @@ int main(int argc, char** argv) {
     const unsigned long long slice = ThreadTimeSliceNs();
     close(fd);
     std::printf("slice-ns %llu\n", slice);
+    std::printf("first-request-us %lld\n", firstRequest);
     for (const long long end : ends) std::printf("%lld\n", end);
     return 0;
 }

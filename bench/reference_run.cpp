@@ -44,6 +44,10 @@ ReferenceRun RunReference(const std::string& client, const std::vector<LoggedExc
     std::string word;
     if (!(in >> word >> run.sliceUs) || word != "slice-ns") throw std::runtime_error("the reference client said no slice");
     run.sliceUs /= 1000.0;
+    if (!(in >> word >> run.firstRequestMs) || word != "first-request-us") {
+        throw std::runtime_error("the reference client said not when it began");
+    }
+    run.firstRequestMs /= 1000.0;
     for (double us = 0; in >> us;) run.replyEndsMs.push_back(us / 1000.0);
     if (run.replyEndsMs.size() != exchanges.size()) throw std::runtime_error("the reference client stopped short");
     run.wireSeconds = WireSeconds(log);

@@ -23,6 +23,7 @@ SimPacing PacingInSimLog(const SimLog& log);
 struct ReferenceRun {
     ProcessResult end;                // the whole process, start and exit included
     std::vector<double> replyEndsMs;  // each exchange's end, from the client's start
+    double firstRequestMs = 0;        // when it wrote its first request, from its start
     double wireSeconds = 0;           // every character of the run at its wire time
     SimPacing pacing;                 // its simulator's
     bool simFifo = false;             // its simulator ran under SCHED_FIFO
