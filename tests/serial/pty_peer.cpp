@@ -15,12 +15,6 @@
 
 #include "tests/serial/wait_for.h"
 
-namespace {
-
-constexpr auto kPeerPatience = std::chrono::seconds(10);
-
-}  // namespace
-
 Bytes BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 PtyPeer::PtyPeer() {

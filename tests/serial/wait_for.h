@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+// How long a test waits for the far end before it fails.
+inline constexpr auto kPeerPatience = std::chrono::seconds(10);
+
 template <typename Condition>
 void WaitFor(Condition condition, const char* what) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto giveUp = std::chrono::steady_clock::now() + kPeerPatience;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > giveUp) {
             ADD_FAILURE() << "gave up waiting: " << what;
