@@ -8,6 +8,7 @@
 #include "bench/bench_child.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_line.h"
+#include "bench/bench_stats.h"
 #include "bench/reference_run.h"
 #include "tests/support/stored_port.h"
 
@@ -54,47 +55,81 @@ double ReadsBeyondStatus(const std::vector<std::string>& requests) {
 // a process or the client's reading of its list and opening of the port.
 double ExchangesMs(const ReferenceRun& run) { return run.replyEndsMs.back() - run.firstRequestMs; }
 
+// A 20 ms program run once is at the mercy of one scheduling hiccup: single
+// runs of show status ranged 0.98-1.09 of the reference. Each figure below
+// is the median of this many runs of the tool, each beside a run of the
+// reference, taken in turn so that both see the machine alike.
+constexpr int kPairedRuns = 5;
+
+// The median of one value over the paired runs.
+template <typename Run, typename Value>
+double MedianOf(const std::vector<Run>& runs, Value value) {
+    std::vector<double> values;
+    for (const Run& run : runs) values.push_back(value(run));
+    return Median(values);
+}
+
+double WallMs(const ProcessResult& end) { return end.wallSeconds * 1e3; }
+
 }  // namespace
 
 Figures MeasureCtlShow(const BenchPrograms& programs) {
     if (programs.ctl.empty()) return {};
-    const ShowRun show = RunShow(programs, {});
-    const ProcessResult& end = show.end;
-    const double wireSeconds = show.wireSeconds;
-    const ShowRun status = RunShow(programs, {"status"});
-    // The same exchanges from the least client, each on a simulator of its own.
-    const ReferenceRun showReference = RunReference(programs.reference, show.exchanges);
-    const ReferenceRun statusReference = RunReference(programs.reference, status.exchanges);
+    std::vector<ShowRun> shows;
+    std::vector<ShowRun> statuses;
+    std::vector<ReferenceRun> showReferences;
+    std::vector<ReferenceRun> statusReferences;
+    for (int pair = 0; pair < kPairedRuns; ++pair) {
+        shows.push_back(RunShow(programs, {}));
+        statuses.push_back(RunShow(programs, {"status"}));
+        // The same exchanges from the least client, each on a simulator of its own.
+        showReferences.push_back(RunReference(programs.reference, shows.front().exchanges));
+        statusReferences.push_back(RunReference(programs.reference, statuses.front().exchanges));
+    }
+    const ShowRun& show = shows.front();
+    const ShowRun& status = statuses.front();
+    const double showMs = MedianOf(shows, [](const ShowRun& run) { return WallMs(run.end); });
+    const double statusMs = MedianOf(statuses, [](const ShowRun& run) { return WallMs(run.end); });
+    const double showReferenceMs = MedianOf(showReferences, [](const ReferenceRun& run) { return WallMs(run.end); });
+    const double statusReferenceMs =
+        MedianOf(statusReferences, [](const ReferenceRun& run) { return WallMs(run.end); });
+    const double showExchangesMs = MedianOf(showReferences, ExchangesMs);
+    const double statusExchangesMs = MedianOf(statusReferences, ExchangesMs);
+    const double showWireMs = show.wireSeconds * 1e3;
+    const double statusWireMs = status.wireSeconds * 1e3;
+    // The reference's runs are timed against their own simulators' wire time.
+    const double showReferenceWireMs = showReferences.front().wireSeconds * 1e3;
+    const double statusReferenceWireMs = statusReferences.front().wireSeconds * 1e3;
 
     // The same program doing no more than starting and printing its help.
     const ProcessResult help = RunMeasured({programs.ctl, "--help"});
     return {
-        {"show.time", end.wallSeconds * 1e3},
-        {"show.cpu", end.processorSeconds * 1e3},
-        {"show.startup", help.wallSeconds * 1e3},
-        {"show.wire", wireSeconds * 1e3},
-        {"show.ratio", end.wallSeconds / wireSeconds},
-        {"rss.ctl", static_cast<double>(end.maxResidentKiB) / 1024.0},
-        {"status.time", status.end.wallSeconds * 1e3},
-        {"status.wire", status.wireSeconds * 1e3},
-        {"status.ratio", status.end.wallSeconds / status.wireSeconds},
-        {"status.share", status.end.wallSeconds / end.wallSeconds},
+        {"show.time", showMs},
+        {"show.cpu", MedianOf(shows, [](const ShowRun& run) { return run.end.processorSeconds * 1e3; })},
+        {"show.startup", WallMs(help)},
+        {"show.wire", showWireMs},
+        {"show.ratio", showMs / showWireMs},
+        {"rss.ctl", MedianOf(shows, [](const ShowRun& run) { return run.end.maxResidentKiB / 1024.0; })},
+        {"status.time", statusMs},
+        {"status.wire", statusWireMs},
+        {"status.ratio", statusMs / statusWireMs},
+        {"status.share", statusMs / showMs},
         {"status.requests", static_cast<double>(status.requests.size())},
         {"status.beyond", ReadsBeyondStatus(status.requests)},
         {"show.requests", static_cast<double>(show.requests.size())},
-        {"show.reference", showReference.end.wallSeconds * 1e3},
-        {"show.reference.exchanges", ExchangesMs(showReference)},
-        {"show.simline", ExchangesMs(showReference) / (showReference.wireSeconds * 1e3)},
-        {"show.process", showReference.end.wallSeconds * 1e3 / ExchangesMs(showReference)},
-        {"show.reference.ratio", showReference.end.wallSeconds / showReference.wireSeconds},
-        {"show.tool", end.wallSeconds / showReference.end.wallSeconds},
-        {"status.reference", statusReference.end.wallSeconds * 1e3},
-        {"status.reference.exchanges", ExchangesMs(statusReference)},
-        {"status.simline", ExchangesMs(statusReference) / (statusReference.wireSeconds * 1e3)},
-        {"status.process", statusReference.end.wallSeconds * 1e3 / ExchangesMs(statusReference)},
-        {"status.reference.ratio", statusReference.end.wallSeconds / statusReference.wireSeconds},
-        {"status.tool", status.end.wallSeconds / statusReference.end.wallSeconds},
-        {"show.sim.late.p99", showReference.pacing.lateP99Us},
+        {"show.reference", showReferenceMs},
+        {"show.reference.exchanges", showExchangesMs},
+        {"show.simline", showExchangesMs / showReferenceWireMs},
+        {"show.process", showReferenceMs / showExchangesMs},
+        {"show.reference.ratio", showReferenceMs / showReferenceWireMs},
+        {"show.tool", showMs / showReferenceMs},
+        {"status.reference", statusReferenceMs},
+        {"status.reference.exchanges", statusExchangesMs},
+        {"status.simline", statusExchangesMs / statusReferenceWireMs},
+        {"status.process", statusReferenceMs / statusExchangesMs},
+        {"status.reference.ratio", statusReferenceMs / statusReferenceWireMs},
+        {"status.tool", statusMs / statusReferenceMs},
+        {"show.sim.late.p99", MedianOf(showReferences, [](const ReferenceRun& run) { return run.pacing.lateP99Us; })},
     };
 }
 
