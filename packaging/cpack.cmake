@@ -23,6 +23,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The library packages come from what the programs link, through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# hvx5170ctl opens Nettle itself (tools/ctl), which dpkg-shlibdeps cannot see:
+# its package is the one that holds the file of that soname here. CPack adds
+# what dpkg-shlibdeps finds after it.
+execute_process(COMMAND dpkg-query --search ${HVX_NETTLE_FILE} OUTPUT_VARIABLE nettle_owner
+                RESULT_VARIABLE nettle_query OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(nettle_query EQUAL 0 AND nettle_owner MATCHES "^([^:, ]+)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS ${CMAKE_MATCH_1})
+else()
+  message(WARNING "no Debian package holds ${HVX_NETTLE_FILE}: a package built here will not name Nettle")
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The exporter's /etc/default file is the administrator's once installed.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "cpack -G DEB" as a user runs it in the build tree: the package holds what
 # "cmake --install" puts under /usr, depends on the library packages the
-# programs link (found by dpkg-shlibdeps, not written by hand), and lintian
+# programs link (found by dpkg-shlibdeps, not written by hand) and on Nettle,
+# which hvx5170ctl opens when it hashes a firmware file, and lintian
 # finds neither errors nor warnings in it.
 # Usage: deb_lintian.sh BUILD_DIR OUT_DIR
 set -euo pipefail
@@ -19,8 +20,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library_package in libc6 libstdc++6 libqt6core6 libqt6widgets6 libmicrohttpd12; do
-  [[ $depends == *"$library_package "* ]] || fail "Depends lacks $library_package"
+for library_package in libc6 libstdc++6 libqt6core6 libqt6widgets6 libmicrohttpd12 libnettle8; do
+  case ", $depends," in
+    *", $library_package "* | *", $library_package,"*) ;;
+    *) fail "Depends lacks $library_package" ;;
+  esac
 done
 
 # Every file of a user's install, and nothing else.

@@ -2,8 +2,6 @@
 // in normal operation for a 5130 or 5150, which have no firmware-upgrade mode.
 #include <unistd.h>
 
-#include <nettle/sha2.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -27,6 +25,7 @@
 #include "tools/ctl/ctl_session.h"
 #include "tools/ctl/ctl_signals.h"
 #include "tools/ctl/ctl_view.h"
+#include "tools/ctl/firmware_digest.h"
 #include "tools/ctl/upgrade_progress.h"
 
 namespace {
@@ -179,27 +178,6 @@ std::string FileProblem(const FirmwareFile& firmware) {
     return {};
 }
 
-// Reads the stream to its end and back to its start.
-std::string Sha256Hex(std::istream& in) {
-    sha256_ctx hash;
-    sha256_init(&hash);
-    std::vector<char> chunk(64 * 1024);
-    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-        sha256_update(&hash, static_cast<std::size_t>(in.gcount()), reinterpret_cast<const std::uint8_t*>(chunk.data()));
-    }
-    in.clear();
-    in.seekg(0, std::ios::beg);
-    std::uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&hash, sizeof digest, digest);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (const std::uint8_t byte : digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 0x0F];
-    }
-    return hex;
-}
-
 void PrintUpgradeModeHelp(const CtlApp& app) {
     if (app.m_upgradeAborted) {
         PrintError("upgrade aborted");
@@ -222,8 +200,10 @@ int RunUpgrade(Session& session, const Invocation& invocation) {
         PrintError(file + ": " + problem);
         return kExitUsage;
     }
-    std::printf("%s: %llu bytes, SHA-256 %s\n", file.c_str(),
-                static_cast<unsigned long long>(firmware.size), Sha256Hex(*firmware.stream).c_str());
+    const FirmwareDigest digest = Sha256OfFirmware(*firmware.stream);
+    const std::string digestText = digest.problem.empty() ? digest.hex : "unknown (" + digest.problem + ")";
+    std::printf("%s: %llu bytes, SHA-256 %s\n", file.c_str(), static_cast<unsigned long long>(firmware.size),
+                digestText.c_str());
     FlushResults();
 
     SetInterruptRule(InterruptRule::kConfirmThenStopUpload);
