@@ -71,66 +71,57 @@ double MedianOf(const std::vector<Run>& runs, Value value) {
 
 double WallMs(const ProcessResult& end) { return end.wallSeconds * 1e3; }
 
+// One command's runs beside the reference's, as figures named "<key>.*".
+struct PairedRuns {
+    std::vector<ShowRun> tool;
+    std::vector<ReferenceRun> reference;
+};
+
+// The tool's median whole run, and the reference's three factors beside it.
+void AddPairedFigures(Figures& figures, const std::string& key, const PairedRuns& runs) {
+    const double toolMs = MedianOf(runs.tool, [](const ShowRun& run) { return WallMs(run.end); });
+    const double referenceMs = MedianOf(runs.reference, [](const ReferenceRun& run) { return WallMs(run.end); });
+    const double exchangesMs = MedianOf(runs.reference, ExchangesMs);
+    const double wireMs = runs.tool.front().wireSeconds * 1e3;
+    // The reference's runs are timed against their own simulators' wire time.
+    const double referenceWireMs = runs.reference.front().wireSeconds * 1e3;
+    figures[key + ".time"] = toolMs;
+    figures[key + ".wire"] = wireMs;
+    figures[key + ".ratio"] = toolMs / wireMs;
+    figures[key + ".requests"] = static_cast<double>(runs.tool.front().requests.size());
+    figures[key + ".reference"] = referenceMs;
+    figures[key + ".reference.exchanges"] = exchangesMs;
+    figures[key + ".simline"] = exchangesMs / referenceWireMs;
+    figures[key + ".process"] = referenceMs / exchangesMs;
+    figures[key + ".reference.ratio"] = referenceMs / referenceWireMs;
+    figures[key + ".tool"] = toolMs / referenceMs;
+}
+
 }  // namespace
 
 Figures MeasureCtlShow(const BenchPrograms& programs) {
     if (programs.ctl.empty()) return {};
-    std::vector<ShowRun> shows;
-    std::vector<ShowRun> statuses;
-    std::vector<ReferenceRun> showReferences;
-    std::vector<ReferenceRun> statusReferences;
+    PairedRuns show;
+    PairedRuns status;
     for (int pair = 0; pair < kPairedRuns; ++pair) {
-        shows.push_back(RunShow(programs, {}));
-        statuses.push_back(RunShow(programs, {"status"}));
+        show.tool.push_back(RunShow(programs, {}));
+        status.tool.push_back(RunShow(programs, {"status"}));
         // The same exchanges from the least client, each on a simulator of its own.
-        showReferences.push_back(RunReference(programs.reference, shows.front().exchanges));
-        statusReferences.push_back(RunReference(programs.reference, statuses.front().exchanges));
+        show.reference.push_back(RunReference(programs.reference, show.tool.front().exchanges));
+        status.reference.push_back(RunReference(programs.reference, status.tool.front().exchanges));
     }
-    const ShowRun& show = shows.front();
-    const ShowRun& status = statuses.front();
-    const double showMs = MedianOf(shows, [](const ShowRun& run) { return WallMs(run.end); });
-    const double statusMs = MedianOf(statuses, [](const ShowRun& run) { return WallMs(run.end); });
-    const double showReferenceMs = MedianOf(showReferences, [](const ReferenceRun& run) { return WallMs(run.end); });
-    const double statusReferenceMs =
-        MedianOf(statusReferences, [](const ReferenceRun& run) { return WallMs(run.end); });
-    const double showExchangesMs = MedianOf(showReferences, ExchangesMs);
-    const double statusExchangesMs = MedianOf(statusReferences, ExchangesMs);
-    const double showWireMs = show.wireSeconds * 1e3;
-    const double statusWireMs = status.wireSeconds * 1e3;
-    // The reference's runs are timed against their own simulators' wire time.
-    const double showReferenceWireMs = showReferences.front().wireSeconds * 1e3;
-    const double statusReferenceWireMs = statusReferences.front().wireSeconds * 1e3;
-
+    Figures figures;
+    AddPairedFigures(figures, "show", show);
+    AddPairedFigures(figures, "status", status);
+    figures["show.cpu"] = MedianOf(show.tool, [](const ShowRun& run) { return run.end.processorSeconds * 1e3; });
+    figures["rss.ctl"] = MedianOf(show.tool, [](const ShowRun& run) { return run.end.maxResidentKiB / 1024.0; });
+    figures["status.share"] = figures["status.time"] / figures["show.time"];
+    figures["status.beyond"] = ReadsBeyondStatus(status.tool.front().requests);
+    figures["show.sim.late.p99"] =
+        MedianOf(show.reference, [](const ReferenceRun& run) { return run.pacing.lateP99Us; });
     // The same program doing no more than starting and printing its help.
-    const ProcessResult help = RunMeasured({programs.ctl, "--help"});
-    return {
-        {"show.time", showMs},
-        {"show.cpu", MedianOf(shows, [](const ShowRun& run) { return run.end.processorSeconds * 1e3; })},
-        {"show.startup", WallMs(help)},
-        {"show.wire", showWireMs},
-        {"show.ratio", showMs / showWireMs},
-        {"rss.ctl", MedianOf(shows, [](const ShowRun& run) { return run.end.maxResidentKiB / 1024.0; })},
-        {"status.time", statusMs},
-        {"status.wire", statusWireMs},
-        {"status.ratio", statusMs / statusWireMs},
-        {"status.share", statusMs / showMs},
-        {"status.requests", static_cast<double>(status.requests.size())},
-        {"status.beyond", ReadsBeyondStatus(status.requests)},
-        {"show.requests", static_cast<double>(show.requests.size())},
-        {"show.reference", showReferenceMs},
-        {"show.reference.exchanges", showExchangesMs},
-        {"show.simline", showExchangesMs / showReferenceWireMs},
-        {"show.process", showReferenceMs / showExchangesMs},
-        {"show.reference.ratio", showReferenceMs / showReferenceWireMs},
-        {"show.tool", showMs / showReferenceMs},
-        {"status.reference", statusReferenceMs},
-        {"status.reference.exchanges", statusExchangesMs},
-        {"status.simline", statusExchangesMs / statusReferenceWireMs},
-        {"status.process", statusReferenceMs / statusExchangesMs},
-        {"status.reference.ratio", statusReferenceMs / statusReferenceWireMs},
-        {"status.tool", statusMs / statusReferenceMs},
-        {"show.sim.late.p99", MedianOf(showReferences, [](const ReferenceRun& run) { return run.pacing.lateP99Us; })},
-    };
+    figures["show.startup"] = WallMs(RunMeasured({programs.ctl, "--help"}));
+    return figures;
 }
 
 Figures MeasureDialog(const BenchPrograms& programs) {
