@@ -23,7 +23,8 @@ const NettleSha256& Nettle() {
         NettleSha256 found;
         void* library = dlopen(HVX_NETTLE_SONAME, RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) {
-            found.problem = dlerror();
+            const char* why = dlerror();
+            found.problem = why != nullptr ? why : "cannot open " HVX_NETTLE_SONAME;
             return found;
         }
         found.init = reinterpret_cast<decltype(found.init)>(dlsym(library, "nettle_sha256_init"));
